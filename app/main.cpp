@@ -1,0 +1,11 @@
+#include "app/u_main.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TfrmMain frmMain;
+    frmMain.show();
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "decode/models.h"
+
+#include <QByteArray>
+#include <QImage>
+
+// The frame buffer bytes exactly as the given instrument sends them for this picture: RGB565
+// words in the model's byte order, channel order and layout. The picture must have the model's
+// size. Colours are truncated to RGB565, so a picture whose channels are already multiples of
+// 8, 4 and 8 decodes back unchanged.
+QByteArray EncodeFrame(DeviceModel model, const QImage& screen);
+
+// A synthetic instrument screen: a sweep grid, one-pixel traces in several colours, labels and
+// a block of noise. Every colour is exact in RGB565.
+QImage BuiltInTestScreen(int width, int height, quint32 seed = 1);
