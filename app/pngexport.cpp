@@ -1,0 +1,47 @@
+#include "app/pngexport.h"
+
+#include "decode/types.h"
+
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+QString DefaultSaveName(const QDateTime& now, const QString& shortDateFormat, const QString& longTimeFormat)
+{
+    QString text = now.date().toString(shortDateFormat);
+    if (now.time().hour() != 0 || now.time().minute() != 0 || now.time().second() != 0)
+        text += u' ' + now.time().toString(longTimeFormat);
+    QString digits;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    return digits;
+}
+
+QString DefaultSaveName(const QDateTime& now, const QLocale& locale)
+{
+    // Qt's long time format names the time zone, which is not part of the time and may hold
+    // digits of its own ("UTC+01:00").
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")));
+    return DefaultSaveName(now, locale.dateFormat(QLocale::ShortFormat), timeFormat.trimmed());
+}
+
+void SaveBitmapAsPng(const QImage& bitmap, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else {
+        QImageWriter writer(&file, "png");
+        if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB32)))
+            reason = writer.errorString();
+        else if (!file.commit())
+            reason = file.errorString();
+    }
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        throw PanelError(QStringLiteral("Cannot save \"%1\":\n%2").arg(fileName, reason));
+    }
+}
