@@ -6,4 +6,5 @@ cd "$(dirname "$0")"
 panelsnap_install_deps
 panelsnap_build
 export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
