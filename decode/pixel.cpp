@@ -3,6 +3,10 @@
 #include <QString>
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Widening by shifts alone: full intensity is 248 / 252 / 248, never 255, as on the instruments'
@@ -25,11 +29,42 @@ template <bool SecondByteHigh> inline quint32 WordAt(const quint8* p)
 
 // One specialisation per model shape keeps the flags out of the pixel loop, so it vectorises.
 template <bool SecondByteHigh, bool RedBlueExchanged>
-void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
+void DecodeScalar(const quint8* bytes, Color* colors, qint32 count)
 {
     for (qint32 k = 0; k < count; ++k)
         colors[k] = WordToColor<RedBlueExchanged>(WordAt<SecondByteHigh>(bytes + 2 * k));
 }
+
+#if defined(__SSE2__)
+// Eight pixels at a time: both 16-bit halves of each Color are built in 16-bit lanes and then
+// interleaved, which saves the widening the compiler would otherwise do per channel.
+template <bool SecondByteHigh, bool RedBlueExchanged>
+void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
+{
+    const __m128i redMask = _mm_set1_epi16(0x00F8);
+    const __m128i greenMask = _mm_set1_epi16(short(0xFC00));
+    qint32 k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * k));
+        if (!SecondByteHigh)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i red = _mm_and_si128(_mm_srli_epi16(v, 8), redMask);
+        const __m128i green = _mm_and_si128(_mm_slli_epi16(v, 5), greenMask);
+        const __m128i blue = _mm_and_si128(_mm_slli_epi16(v, 3), redMask);
+        const __m128i low = _mm_or_si128(RedBlueExchanged ? blue : red, green);
+        const __m128i high = RedBlueExchanged ? red : blue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + k), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + k + 4), _mm_unpackhi_epi16(low, high));
+    }
+    DecodeScalar<SecondByteHigh, RedBlueExchanged>(bytes + 2 * k, colors + k, count - k);
+}
+#else
+template <bool SecondByteHigh, bool RedBlueExchanged>
+void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
+{
+    DecodeScalar<SecondByteHigh, RedBlueExchanged>(bytes, colors, count);
+}
+#endif
 
 } // namespace
 

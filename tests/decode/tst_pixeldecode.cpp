@@ -68,14 +68,15 @@ void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord_data()
 void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord()
 {
     QFETCH(int, model);
-    TByteArr bytes(2 * 65536);
-    for (int k = 0; k < 65536; ++k) {
+    const int count = 65536 + 5; // the last five go through the tail of the vector loop
+    TByteArr bytes(2 * size_t(count));
+    for (int k = 0; k < count; ++k) {
         bytes[2 * k] = quint8(k >> 8);
         bytes[2 * k + 1] = quint8(k);
     }
-    ColorArr colors(65536, 0xDEADBEEF);
-    DecodeDump(model, 65536, bytes, colors);
-    for (int k = 0; k < 65536; ++k)
+    ColorArr colors(size_t(count), 0xDEADBEEF);
+    DecodeDump(model, count, bytes, colors);
+    for (int k = 0; k < count; ++k)
         if (colors[size_t(k)] != DecodePixel(model, bytes[2 * k], bytes[2 * k + 1]))
             QFAIL(qPrintable(QStringLiteral("pixel %1 decodes to %2").arg(k).arg(colors[size_t(k)], 8, 16)));
 }
