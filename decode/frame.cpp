@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 qint64 CheckedArea(qint32 W, qint32 H)
@@ -33,12 +37,51 @@ void CheckImageFormat(const QImage& image, const char* what)
 }
 
 // Color is 0x00BBGGRR, QRgb 0xAARRGGBB: red and blue change places, alpha becomes opaque.
-void ConvertRow(const Color* src, QRgb* dst, qint32 count)
+void ConvertScalar(const Color* src, QRgb* dst, qint32 count)
 {
     for (qint32 x = 0; x < count; ++x) {
         const Color c = src[x];
         dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
     }
+}
+
+#if defined(__SSE2__)
+// Swapping the two 16-bit halves of 0x00BBGGRR puts blue and red where QRgb wants them; green
+// is taken from the original. Fewer operations than shifting each channel on its own.
+void ConvertRow(const Color* src, QRgb* dst, qint32 count)
+{
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    qint32 x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xB1), 0xB1);
+        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(swapped, redBlue), _mm_and_si128(c, green)), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), q);
+    }
+    ConvertScalar(src + x, dst + x, count - x);
+}
+#else
+void ConvertRow(const Color* src, QRgb* dst, qint32 count) { ConvertScalar(src, dst, count); }
+#endif
+
+} // namespace
+
+namespace {
+
+// One screen row of the NanoVNA-F v2.2 picture. Even screen columns come from the upper half of
+// the frame buffer, odd ones from the lower half; odd screen rows from its right half.
+void ReorderRow(qint32 W, qint32 H, qint32 y, const Color* fb, Color* dst)
+{
+    const Color* even = fb + qint64(y / 2) * W + (y % 2) * (W / 2);
+    const Color* odd = even + qint64(H / 2) * W;
+    for (qint32 i = 0; i < W / 2; ++i) {
+        dst[2 * i] = even[i];
+        dst[2 * i + 1] = odd[i];
+    }
+    if (W % 2)
+        dst[W - 1] = even[W / 2];
 }
 
 } // namespace
@@ -48,21 +91,8 @@ void ReorderQuadrants(qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr&
     const qint64 area = CheckedArea(W, H);
     CheckColorCount(PixelColors, area, "The decoded frame");
     CheckColorCount(ReorderedColors, area, "The reorder table");
-    const qint32 hw = W / 2, hh = H / 2;
-    const Color* fb = PixelColors.data();
-    for (qint32 y = 0; y < H; ++y) {
-        // Even screen columns come from the upper half of the frame buffer, odd ones from the
-        // lower half; odd screen rows from its right half.
-        const Color* even = fb + qint64(y / 2) * W + (y % 2) * hw;
-        const Color* odd = even + qint64(hh) * W;
-        Color* dst = ReorderedColors.data() + qint64(y) * W;
-        for (qint32 i = 0; i < W / 2; ++i) {
-            dst[2 * i] = even[i];
-            dst[2 * i + 1] = odd[i];
-        }
-        if (W % 2)
-            dst[W - 1] = even[W / 2];
-    }
+    for (qint32 y = 0; y < H; ++y)
+        ReorderRow(W, H, y, PixelColors.data(), ReorderedColors.data() + qint64(y) * W);
 }
 
 void PaintDump(DeviceModel model, qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr& ReorderedColors,
@@ -75,18 +105,21 @@ void PaintDump(DeviceModel model, qint32 W, qint32 H, const ColorArr& PixelColor
     if (drawView)
         CheckImageFormat(*view, "view image");
 
-    const Color* src = PixelColors.data();
-    if (m.quadrants) {
-        ReorderQuadrants(W, H, PixelColors, ReorderedColors);
-        src = ReorderedColors.data();
-    }
+    if (m.quadrants)
+        CheckColorCount(ReorderedColors, CheckedArea(W, H), "The reorder table");
+    const Color* src = m.quadrants ? ReorderedColors.data() : PixelColors.data();
 
     const qint32 screenRows = std::min(H, screen.height());
     const qint32 screenCols = std::min(W, screen.width());
     const qint32 viewRows = drawView ? std::min(H, view->height()) : 0;
     const qint32 viewCols = drawView ? std::min(W, view->width()) : 0;
-    for (qint32 y = 0; y < std::max(screenRows, viewRows); ++y) {
+    // Rows no image shows are still reordered, so the table always holds the whole frame.
+    const qint32 rows = m.quadrants ? H : std::max(screenRows, viewRows);
+    for (qint32 y = 0; y < rows; ++y) {
         const Color* row = src + qint64(y) * W;
+        // Reordered row by row, the row is still in cache when it is converted.
+        if (m.quadrants)
+            ReorderRow(W, H, y, PixelColors.data(), ReorderedColors.data() + qint64(y) * W);
         qint32 done = 0;
         QRgb* screenLine = nullptr;
         if (y < screenRows && screenCols > 0) {

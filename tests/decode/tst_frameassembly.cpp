@@ -179,9 +179,9 @@ void TestFrameAssembly::clipsToEachImage_data()
     QTest::addColumn<QSize>("viewSize");
     QTest::newRow("both larger than the frame") << QSize(800, 480) << QSize(800, 480);
     QTest::newRow("both smaller than the frame") << QSize(100, 50) << QSize(100, 50);
-    QTest::newRow("view wider than the screen") << QSize(200, 240) << QSize(320, 240);
+    QTest::newRow("view wider than the screen") << QSize(201, 240) << QSize(320, 240);
     QTest::newRow("view taller than the screen") << QSize(320, 100) << QSize(320, 300);
-    QTest::newRow("view narrower than the screen") << QSize(320, 240) << QSize(40, 240);
+    QTest::newRow("view narrower than the screen") << QSize(320, 240) << QSize(43, 240);
     QTest::newRow("empty screen") << QSize(0, 0) << QSize(320, 240);
 }
 
