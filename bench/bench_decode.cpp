@@ -17,8 +17,7 @@ constexpr int CopyRuns = 2001;
 volatile quint8 g_sink;
 
 // Decoding is branch-free, so random bytes cost the same as a real screen.
-TByteArr RandomFrame(size_t size)
-{
+TByteArr RandomFrame(size_t size) {
     QRandomGenerator rng(12345);
     TByteArr bytes(size);
     for (quint8& b : bytes)
@@ -26,8 +25,7 @@ TByteArr RandomFrame(size_t size)
     return bytes;
 }
 
-std::optional<double> RunDecodeSection()
-{
+std::optional<double> RunDecodeSection() {
     std::printf("decode and assemble one frame (DecodeDump + PaintDump), median of %d runs;\n"
                 "memcpy of the frame's pixel bytes, median of %d runs\n",
                 FrameRuns, CopyRuns);
@@ -54,7 +52,8 @@ std::optional<double> RunDecodeSection()
         });
         const double ratio = frameUs / copyUs;
         worst = std::max(worst, ratio);
-        std::printf("%-8s %4dx%-4d %12.1f %12.1f %8.2f\n", m.settingsName, m.width, m.height, frameUs, copyUs, ratio);
+        std::printf("%-8s %4dx%-4d %12.1f %12.1f %8.2f\n", m.settingsName, m.width, m.height, frameUs, copyUs,
+                    ratio);
     }
     return worst;
 }

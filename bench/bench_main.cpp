@@ -9,8 +9,7 @@
 
 namespace {
 
-std::map<std::string, BenchSection>& Sections()
-{
+std::map<std::string, BenchSection>& Sections() {
     static std::map<std::string, BenchSection> sections;
     return sections;
 }
@@ -28,14 +27,12 @@ constexpr SummaryLine SummaryLines[] = {
 
 } // namespace
 
-bool RegisterBenchSection(const char* key, BenchSection run)
-{
+bool RegisterBenchSection(const char* key, BenchSection run) {
     Sections()[key] = std::move(run);
     return true;
 }
 
-double MedianMicroseconds(int runs, const std::function<void()>& work)
-{
+double MedianMicroseconds(int runs, const std::function<void()>& work) {
     using Clock = std::chrono::steady_clock;
     for (int i = 0; i < 3; ++i)
         work();
@@ -50,8 +47,7 @@ double MedianMicroseconds(int runs, const std::function<void()>& work)
     return times[size_t(runs / 2)];
 }
 
-int main()
-{
+int main() {
     std::vector<std::optional<double>> figures;
     for (const SummaryLine& line : SummaryLines) {
         const auto it = Sections().find(line.key);

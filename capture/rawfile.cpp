@@ -7,12 +7,13 @@
 
 namespace {
 
-QString ShownName(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
+QString ShownName(const QString& fileName) {
+    return QDir::toNativeSeparators(fileName);
+}
 
 } // namespace
 
-void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors)
-{
+void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors) {
     geometry.ScreenWidth = 800;
     geometry.ScreenHeight = 480;
     geometry.PixelCount = 384000;
@@ -21,14 +22,14 @@ void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelCo
     PixelColors.resize(RawPixelColorsSize, 0);
 }
 
-void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes)
-{
+void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes) {
     F.clear();
     if (!QFile::exists(fileName))
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw PanelError(QStringLiteral("Cannot open \"%1\": %2").arg(ShownName(fileName), file.errorString()));
+        throw PanelError(
+            QStringLiteral("Cannot open \"%1\": %2").arg(ShownName(fileName), file.errorString()));
     // Only what was asked for: a multi-gigabyte file picked by mistake is never read whole.
     const qint64 limit = std::max<qint64>(maxBytes, 0);
     const qint64 expected = file.isSequential() ? 0 : std::min(file.size(), limit);
@@ -39,7 +40,8 @@ void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes)
             bytes.resize(size_t(std::min<qint64>(limit, got + 65536)));
         const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, qint64(bytes.size()) - got);
         if (n < 0)
-            throw PanelError(QStringLiteral("Cannot read \"%1\": %2").arg(ShownName(fileName), file.errorString()));
+            throw PanelError(
+                QStringLiteral("Cannot read \"%1\": %2").arg(ShownName(fileName), file.errorString()));
         if (n == 0)
             break;
         got += n;
@@ -48,8 +50,7 @@ void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes)
     F.swap(bytes);
 }
 
-void LoadRawCapture(const QString& fileName, TByteArr& DumpBytes)
-{
+void LoadRawCapture(const QString& fileName, TByteArr& DumpBytes) {
     if (!QFile::exists(fileName))
         throw PanelError(QStringLiteral("Cannot open the raw capture \"%1\": the file does not exist")
                              .arg(ShownName(fileName)));

@@ -10,15 +10,13 @@
 
 namespace {
 
-qint64 CheckedArea(qint32 W, qint32 H)
-{
+qint64 CheckedArea(qint32 W, qint32 H) {
     if (W < 0 || H < 0)
         throw PanelError(QStringLiteral("Cannot place a frame of %1 x %2 pixels").arg(W).arg(H));
     return qint64(W) * H;
 }
 
-void CheckColorCount(const ColorArr& colors, qint64 needed, const char* what)
-{
+void CheckColorCount(const ColorArr& colors, qint64 needed, const char* what) {
     if (qint64(colors.size()) < needed)
         throw PanelError(QStringLiteral("%1 holds %2 entries, the frame needs %3")
                              .arg(QLatin1String(what))
@@ -27,8 +25,7 @@ void CheckColorCount(const ColorArr& colors, qint64 needed, const char* what)
 }
 
 // All three share the 0xAARRGGBB word layout; an opaque pixel is the same word in each.
-void CheckImageFormat(const QImage& image, const char* what)
-{
+void CheckImageFormat(const QImage& image, const char* what) {
     if (image.isNull())
         return;
     const QImage::Format f = image.format();
@@ -37,8 +34,7 @@ void CheckImageFormat(const QImage& image, const char* what)
 }
 
 // Color is 0x00BBGGRR, QRgb 0xAARRGGBB: red and blue change places, alpha becomes opaque.
-void ConvertScalar(const Color* src, QRgb* dst, qint32 count)
-{
+void ConvertScalar(const Color* src, QRgb* dst, qint32 count) {
     for (qint32 x = 0; x < count; ++x) {
         const Color c = src[x];
         dst[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
@@ -48,8 +44,7 @@ void ConvertScalar(const Color* src, QRgb* dst, qint32 count)
 #if defined(__SSE2__)
 // Swapping the two 16-bit halves of 0x00BBGGRR puts blue and red where QRgb wants them; green
 // is taken from the original. Fewer operations than shifting each channel on its own.
-void ConvertRow(const Color* src, QRgb* dst, qint32 count)
-{
+void ConvertRow(const Color* src, QRgb* dst, qint32 count) {
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
@@ -57,13 +52,16 @@ void ConvertRow(const Color* src, QRgb* dst, qint32 count)
     for (; x + 4 <= count; x += 4) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xB1), 0xB1);
-        const __m128i q = _mm_or_si128(_mm_or_si128(_mm_and_si128(swapped, redBlue), _mm_and_si128(c, green)), alpha);
+        const __m128i q =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(swapped, redBlue), _mm_and_si128(c, green)), alpha);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), q);
     }
     ConvertScalar(src + x, dst + x, count - x);
 }
 #else
-void ConvertRow(const Color* src, QRgb* dst, qint32 count) { ConvertScalar(src, dst, count); }
+void ConvertRow(const Color* src, QRgb* dst, qint32 count) {
+    ConvertScalar(src, dst, count);
+}
 #endif
 
 } // namespace
@@ -72,8 +70,7 @@ namespace {
 
 // One screen row of the NanoVNA-F v2.2 picture. Even screen columns come from the upper half of
 // the frame buffer, odd ones from the lower half; odd screen rows from its right half.
-void ReorderRow(qint32 W, qint32 H, qint32 y, const Color* fb, Color* dst)
-{
+void ReorderRow(qint32 W, qint32 H, qint32 y, const Color* fb, Color* dst) {
     const Color* even = fb + qint64(y / 2) * W + (y % 2) * (W / 2);
     const Color* odd = even + qint64(H / 2) * W;
     for (qint32 i = 0; i < W / 2; ++i) {
@@ -86,8 +83,7 @@ void ReorderRow(qint32 W, qint32 H, qint32 y, const Color* fb, Color* dst)
 
 } // namespace
 
-void ReorderQuadrants(qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr& ReorderedColors)
-{
+void ReorderQuadrants(qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr& ReorderedColors) {
     const qint64 area = CheckedArea(W, H);
     CheckColorCount(PixelColors, area, "The decoded frame");
     CheckColorCount(ReorderedColors, area, "The reorder table");
@@ -96,8 +92,7 @@ void ReorderQuadrants(qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr&
 }
 
 void PaintDump(DeviceModel model, qint32 W, qint32 H, const ColorArr& PixelColors, ColorArr& ReorderedColors,
-               QImage& screen, QImage* view)
-{
+               QImage& screen, QImage* view) {
     const ModelInfo& m = ModelAt(model);
     CheckColorCount(PixelColors, CheckedArea(W, H), "The decoded frame");
     const bool drawView = m.drawOnView && view && view != &screen && !view->isNull();

@@ -11,8 +11,7 @@ namespace {
 
 // Widening by shifts alone: full intensity is 248 / 252 / 248, never 255, as on the instruments'
 // own screenshots.
-template <bool RedBlueExchanged> inline Color WordToColor(quint32 v)
-{
+template <bool RedBlueExchanged> inline Color WordToColor(quint32 v) {
     const quint32 r = (v >> 8) & 0xF8;
     const quint32 g = (v >> 3) & 0xFC;
     const quint32 b = (v << 3) & 0xF8;
@@ -22,15 +21,13 @@ template <bool RedBlueExchanged> inline Color WordToColor(quint32 v)
 }
 
 // NanoVNA-F firmware sends words low byte first, the others high byte first.
-template <bool SecondByteHigh> inline quint32 WordAt(const quint8* p)
-{
+template <bool SecondByteHigh> inline quint32 WordAt(const quint8* p) {
     return SecondByteHigh ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
 }
 
 // One specialisation per model shape keeps the flags out of the pixel loop, so it vectorises.
 template <bool SecondByteHigh, bool RedBlueExchanged>
-void DecodeScalar(const quint8* bytes, Color* colors, qint32 count)
-{
+void DecodeScalar(const quint8* bytes, Color* colors, qint32 count) {
     for (qint32 k = 0; k < count; ++k)
         colors[k] = WordToColor<RedBlueExchanged>(WordAt<SecondByteHigh>(bytes + 2 * k));
 }
@@ -39,8 +36,7 @@ void DecodeScalar(const quint8* bytes, Color* colors, qint32 count)
 // Eight pixels at a time: both 16-bit halves of each Color are built in 16-bit lanes and then
 // interleaved, which saves the widening the compiler would otherwise do per channel.
 template <bool SecondByteHigh, bool RedBlueExchanged>
-void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
-{
+void DecodeRange(const quint8* bytes, Color* colors, qint32 count) {
     const __m128i redMask = _mm_set1_epi16(0x00F8);
     const __m128i greenMask = _mm_set1_epi16(short(0xFC00));
     qint32 k = 0;
@@ -60,23 +56,20 @@ void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
 }
 #else
 template <bool SecondByteHigh, bool RedBlueExchanged>
-void DecodeRange(const quint8* bytes, Color* colors, qint32 count)
-{
+void DecodeRange(const quint8* bytes, Color* colors, qint32 count) {
     DecodeScalar<SecondByteHigh, RedBlueExchanged>(bytes, colors, count);
 }
 #endif
 
 } // namespace
 
-Color DecodePixel(DeviceModel model, quint8 first, quint8 second)
-{
+Color DecodePixel(DeviceModel model, quint8 first, quint8 second) {
     const ModelInfo& m = ModelAt(model);
     const quint32 v = m.secondByteHigh ? (quint32(second) << 8) | first : (quint32(first) << 8) | second;
     return m.redBlueExchanged ? WordToColor<true>(v) : WordToColor<false>(v);
 }
 
-void DecodeDump(DeviceModel model, qint32 PixelCount, const TByteArr& DumpBytes, ColorArr& PixelColors)
-{
+void DecodeDump(DeviceModel model, qint32 PixelCount, const TByteArr& DumpBytes, ColorArr& PixelColors) {
     const ModelInfo& m = ModelAt(model);
     if (PixelCount < 0)
         throw PanelError(QStringLiteral("Cannot decode a dump of %1 pixels").arg(PixelCount));

@@ -4,8 +4,8 @@
 #include "decode/pixel.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -17,8 +17,7 @@ namespace {
 constexpr quint8 Untouched = 0xAA;
 
 // A saved reply: echo, frame bytes in a pattern no offset slip can match, prompt, then padding.
-QByteArray Stream(qint64 size)
-{
+QByteArray Stream(qint64 size) {
     QByteArray bytes = QByteArrayLiteral("capture\r\n") + QByteArray(RawFrameSize, '\0') + "ch> ";
     for (qint64 k = 0; k < RawFrameSize; ++k)
         bytes[RawEchoSize + k] = char((k * 7 + k / 251) & 0xFF);
@@ -28,17 +27,17 @@ QByteArray Stream(qint64 size)
     return bytes;
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
+bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // DumpBytes as "Open RAW" sizes them, with a sentinel in every byte.
-TByteArr RawSizedDump() { return TByteArr(RawDumpBytesSize, Untouched); }
+TByteArr RawSizedDump() {
+    return TByteArr(RawDumpBytesSize, Untouched);
+}
 
-bool HoldsFrameOf(const TByteArr& dump, const QByteArray& stream)
-{
+bool HoldsFrameOf(const TByteArr& dump, const QByteArray& stream) {
     return std::memcmp(dump.data(), stream.constData() + RawEchoSize, size_t(RawFrameSize)) == 0 &&
            std::all_of(dump.begin() + RawFrameSize, dump.end(), [](quint8 b) { return b == Untouched; });
 }
@@ -64,22 +63,19 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestRawFile::init()
-{
+void TestRawFile::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestRawFile::loadsTheFrame_data()
-{
+void TestRawFile::loadsTheFrame_data() {
     QTest::addColumn<qint64>("size");
     QTest::newRow("complete saved stream") << qint64(768013);
     QTest::newRow("exactly echo and frame") << RawMinFileSize;
     QTest::newRow("trailing bytes after the prompt") << qint64(768013 + 5000);
 }
 
-void TestRawFile::loadsTheFrame()
-{
+void TestRawFile::loadsTheFrame() {
     QFETCH(qint64, size);
     const QString path = m_dir->filePath(QStringLiteral("capture.hex"));
     const QByteArray stream = Stream(size);
@@ -89,16 +85,14 @@ void TestRawFile::loadsTheFrame()
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
-void TestRawFile::tooShortFileIsRefused_data()
-{
+void TestRawFile::tooShortFileIsRefused_data() {
     QTest::addColumn<qint64>("size");
     QTest::newRow("one byte short") << RawMinFileSize - 1;
     QTest::newRow("echo only") << RawEchoSize;
     QTest::newRow("empty") << qint64(0);
 }
 
-void TestRawFile::tooShortFileIsRefused()
-{
+void TestRawFile::tooShortFileIsRefused() {
     QFETCH(qint64, size);
     const QString path = m_dir->filePath(QStringLiteral("short.hex"));
     QVERIFY(WriteFile(path, Stream(size)));
@@ -115,8 +109,7 @@ void TestRawFile::tooShortFileIsRefused()
     QCOMPARE(dump, RawSizedDump());
 }
 
-void TestRawFile::missingFileIsRefused()
-{
+void TestRawFile::missingFileIsRefused() {
     const QString path = m_dir->filePath(QStringLiteral("gone.hex"));
     TByteArr F{1, 2, 3};
     ReadFileBytes(path, F, RawMinFileSize);
@@ -134,8 +127,7 @@ void TestRawFile::missingFileIsRefused()
     QCOMPARE(dump, RawSizedDump());
 }
 
-void TestRawFile::unopenableFileIsRefused()
-{
+void TestRawFile::unopenableFileIsRefused() {
     // A directory exists but can never be opened as a file, whoever runs the test.
     const QString path = m_dir->filePath(QStringLiteral("folder.hex"));
     QVERIFY(QDir().mkdir(path));
@@ -147,13 +139,13 @@ void TestRawFile::unopenableFileIsRefused()
         QFAIL("a directory was loaded");
     } catch (const PanelError& e) {
         const QString text = QString::fromStdString(e.what());
-        QVERIFY2(text.contains(QStringLiteral("folder.hex")) && text.contains(probe.errorString()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("folder.hex")) && text.contains(probe.errorString()),
+                 qPrintable(text));
     }
     QCOMPARE(dump, RawSizedDump());
 }
 
-void TestRawFile::nonAsciiFileNameLoads()
-{
+void TestRawFile::nonAsciiFileNameLoads() {
     const QString path = m_dir->filePath(QStringLiteral("Bildschirm Größe 測定 снимок.hex"));
     const QByteArray stream = Stream(768013);
     QVERIFY(WriteFile(path, stream));
@@ -162,8 +154,7 @@ void TestRawFile::nonAsciiFileNameLoads()
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
-void TestRawFile::hugeFileLoadsOnlyItsStart()
-{
+void TestRawFile::hugeFileLoadsOnlyItsStart() {
     const QString path = m_dir->filePath(QStringLiteral("huge.hex"));
     const QByteArray stream = Stream(768013);
     QVERIFY(WriteFile(path, stream));
@@ -184,8 +175,7 @@ void TestRawFile::hugeFileLoadsOnlyItsStart()
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
-void TestRawFile::readFileBytesStopsAtTheLimit()
-{
+void TestRawFile::readFileBytesStopsAtTheLimit() {
     const QString path = m_dir->filePath(QStringLiteral("small.bin"));
     const QByteArray bytes = QByteArrayLiteral("0123456789");
     QVERIFY(WriteFile(path, bytes));
@@ -196,8 +186,7 @@ void TestRawFile::readFileBytesStopsAtTheLimit()
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(F.data()), qsizetype(F.size())), bytes);
 }
 
-void TestRawFile::cancelledDialogAfterTinySaCapture()
-{
+void TestRawFile::cancelledDialogAfterTinySaCapture() {
     Geometry geometry;
     TByteArr dump;
     ColorArr colors;

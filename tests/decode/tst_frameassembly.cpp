@@ -13,16 +13,14 @@ namespace {
 
 constexpr QRgb Filler = 0xFF204060;
 
-QImage Filled(int w, int h)
-{
+QImage Filled(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Filler);
     return img;
 }
 
 // Decodes the picture's bytes exactly as the instrument would send them.
-ColorArr DecodedFrame(DeviceModel model, const QImage& picture)
-{
+ColorArr DecodedFrame(DeviceModel model, const QImage& picture) {
     const QByteArray frame = EncodeFrame(model, picture);
     const TByteArr bytes(frame.begin(), frame.end());
     ColorArr colors(size_t(picture.width()) * size_t(picture.height()));
@@ -31,8 +29,7 @@ ColorArr DecodedFrame(DeviceModel model, const QImage& picture)
 }
 
 // The picture where it overlaps the image, the image's old filling elsewhere.
-QImage Expected(const QImage& picture, int w, int h)
-{
+QImage Expected(const QImage& picture, int w, int h) {
     QImage img = Filled(w, h);
     for (int y = 0; y < std::min(h, picture.height()); ++y)
         for (int x = 0; x < std::min(w, picture.width()); ++x)
@@ -58,8 +55,7 @@ private slots:
     void refusesShortFrameOrWrongImage();
 };
 
-void TestFrameAssembly::reorderCornerTable_data()
-{
+void TestFrameAssembly::reorderCornerTable_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
     QTest::addColumn<int>("column");
@@ -74,8 +70,7 @@ void TestFrameAssembly::reorderCornerTable_data()
     QTest::newRow("bottom-right corner") << 799 << 479 << 799 << 479;
 }
 
-void TestFrameAssembly::reorderCornerTable()
-{
+void TestFrameAssembly::reorderCornerTable() {
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(int, column);
@@ -88,8 +83,7 @@ void TestFrameAssembly::reorderCornerTable()
     QCOMPARE(reordered[size_t(y * 800 + x)], Color(row * 800 + column));
 }
 
-void TestFrameAssembly::reorderIsAPermutationWithinTheFrame()
-{
+void TestFrameAssembly::reorderIsAPermutationWithinTheFrame() {
     ColorArr fb(384000);
     for (size_t k = 0; k < fb.size(); ++k)
         fb[k] = Color(k);
@@ -102,11 +96,11 @@ void TestFrameAssembly::reorderIsAPermutationWithinTheFrame()
         QVERIFY2(!seen[reordered[k]], "a frame-buffer pixel is placed twice");
         seen[reordered[k]] = true;
     }
-    QVERIFY(std::all_of(reordered.begin() + 384000, reordered.end(), [=](Color c) { return c == untouched; }));
+    QVERIFY(
+        std::all_of(reordered.begin() + 384000, reordered.end(), [=](Color c) { return c == untouched; }));
 }
 
-void TestFrameAssembly::quadrantLayouts_data()
-{
+void TestFrameAssembly::quadrantLayouts_data() {
     QTest::addColumn<QRect>("redPart");
     QTest::addColumn<PixelRule>("isRed");
     QTest::newRow("red top-left quadrant: even x and even y")
@@ -117,8 +111,7 @@ void TestFrameAssembly::quadrantLayouts_data()
         << QRect(0, 0, 800, 240) << PixelRule([](int x, int) { return x % 2 == 0; });
 }
 
-void TestFrameAssembly::quadrantLayouts()
-{
+void TestFrameAssembly::quadrantLayouts() {
     QFETCH(QRect, redPart);
     QFETCH(PixelRule, isRed);
     const Color red = RgbColor(248, 0, 0);
@@ -139,15 +132,13 @@ void TestFrameAssembly::quadrantLayouts()
     QCOMPARE(view, screen);
 }
 
-void TestFrameAssembly::roundTrip_data()
-{
+void TestFrameAssembly::roundTrip_data() {
     QTest::addColumn<int>("model");
     for (int model = 0; model < ModelCount; ++model)
         QTest::newRow(ModelAt(model).settingsName) << model;
 }
 
-void TestFrameAssembly::roundTrip()
-{
+void TestFrameAssembly::roundTrip() {
     QFETCH(int, model);
     const ModelInfo& m = ModelAt(model);
     const QImage picture = BuiltInTestScreen(m.width, m.height, quint32(model + 7));
@@ -161,8 +152,7 @@ void TestFrameAssembly::roundTrip()
         QCOMPARE(view, picture);
 }
 
-void TestFrameAssembly::nanoVnaH4LeavesTheViewAlone()
-{
+void TestFrameAssembly::nanoVnaH4LeavesTheViewAlone() {
     const QImage picture = BuiltInTestScreen(480, 320);
     const ColorArr colors = DecodedFrame(2, picture);
     ColorArr reordered(ReorderedColorsSize, 0);
@@ -173,8 +163,7 @@ void TestFrameAssembly::nanoVnaH4LeavesTheViewAlone()
     QCOMPARE(view, Filled(480, 320));
 }
 
-void TestFrameAssembly::clipsToEachImage_data()
-{
+void TestFrameAssembly::clipsToEachImage_data() {
     QTest::addColumn<QSize>("screenSize");
     QTest::addColumn<QSize>("viewSize");
     QTest::newRow("both larger than the frame") << QSize(800, 480) << QSize(800, 480);
@@ -185,8 +174,7 @@ void TestFrameAssembly::clipsToEachImage_data()
     QTest::newRow("empty screen") << QSize(0, 0) << QSize(320, 240);
 }
 
-void TestFrameAssembly::clipsToEachImage()
-{
+void TestFrameAssembly::clipsToEachImage() {
     QFETCH(QSize, screenSize);
     QFETCH(QSize, viewSize);
     const QImage picture = BuiltInTestScreen(320, 240);
@@ -200,8 +188,7 @@ void TestFrameAssembly::clipsToEachImage()
     QCOMPARE(view, Expected(picture, viewSize.width(), viewSize.height()));
 }
 
-void TestFrameAssembly::refusesShortFrameOrWrongImage()
-{
+void TestFrameAssembly::refusesShortFrameOrWrongImage() {
     ColorArr colors(320 * 240 - 1, clWhite);
     ColorArr reordered(ReorderedColorsSize, 0);
     QImage screen = Filled(320, 240);

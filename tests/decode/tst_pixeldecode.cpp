@@ -16,8 +16,7 @@ private slots:
     void unknownModelIsRefused();
 };
 
-void TestPixelDecode::decodePixel_data()
-{
+void TestPixelDecode::decodePixel_data() {
     QTest::addColumn<int>("model");
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
@@ -43,8 +42,7 @@ void TestPixelDecode::decodePixel_data()
     }
 }
 
-void TestPixelDecode::decodePixel()
-{
+void TestPixelDecode::decodePixel() {
     QFETCH(int, model);
     QFETCH(int, first);
     QFETCH(int, second);
@@ -56,8 +54,7 @@ void TestPixelDecode::decodePixel()
     QCOMPARE(c & 0xFF000000u, 0u);
 }
 
-void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord_data()
-{
+void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord_data() {
     QTest::addColumn<int>("model");
     for (int model = 0; model < ModelCount; ++model)
         QTest::newRow(ModelAt(model).settingsName) << model;
@@ -65,8 +62,7 @@ void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord_data()
 
 // The dump decoder has its own loop per byte order and channel order; every byte pair must
 // come out as the single-pixel rule says, at its own index.
-void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord()
-{
+void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord() {
     QFETCH(int, model);
     const int count = 65536 + 5; // the last five go through the tail of the vector loop
     TByteArr bytes(2 * size_t(count));
@@ -81,8 +77,7 @@ void TestPixelDecode::decodeDumpMatchesDecodePixelForEveryWord()
             QFAIL(qPrintable(QStringLiteral("pixel %1 decodes to %2").arg(k).arg(colors[size_t(k)], 8, 16)));
 }
 
-void TestPixelDecode::decodeDumpKeepsToItsRange()
-{
+void TestPixelDecode::decodeDumpKeepsToItsRange() {
     // A tinySA dump inside arrays sized as "Open RAW" leaves them: the last pixel uses the last
     // two of its 153600 bytes, nothing past PixelCount is written.
     const qint32 pixelCount = 76800;
@@ -101,8 +96,7 @@ void TestPixelDecode::decodeDumpKeepsToItsRange()
     QCOMPARE(bytes.size(), size_t(768008));
 }
 
-void TestPixelDecode::decodeDumpRejectsShortArrays_data()
-{
+void TestPixelDecode::decodeDumpRejectsShortArrays_data() {
     QTest::addColumn<int>("byteCount");
     QTest::addColumn<int>("colorCount");
     QTest::newRow("one byte short") << 2 * 100 - 1 << 100;
@@ -110,8 +104,7 @@ void TestPixelDecode::decodeDumpRejectsShortArrays_data()
     QTest::newRow("one colour entry short") << 2 * 100 << 99;
 }
 
-void TestPixelDecode::decodeDumpRejectsShortArrays()
-{
+void TestPixelDecode::decodeDumpRejectsShortArrays() {
     QFETCH(int, byteCount);
     QFETCH(int, colorCount);
     const TByteArr bytes(size_t(byteCount), 0xFF);
@@ -120,8 +113,7 @@ void TestPixelDecode::decodeDumpRejectsShortArrays()
     QVERIFY(std::all_of(colors.begin(), colors.end(), [](Color c) { return c == 0x00ABCDEF; }));
 }
 
-void TestPixelDecode::unknownModelIsRefused()
-{
+void TestPixelDecode::unknownModelIsRefused() {
     QVERIFY_THROWS_EXCEPTION(PanelError, DecodePixel(5, 0, 0));
     TByteArr bytes(2, 0);
     ColorArr colors(1, 0);
