@@ -42,6 +42,7 @@ void DecodeRange(const quint8* bytes, Color* colors, qint32 count) {
     qint32 k = 0;
     for (; k + 8 <= count; k += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * k));
+        // x86 loads each pair second byte high; the other models need their bytes swapped.
         if (!SecondByteHigh)
             v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
         const __m128i red = _mm_and_si128(_mm_srli_epi16(v, 8), redMask);
