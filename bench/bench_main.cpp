@@ -1,0 +1,64 @@
+#include "bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, BenchSection>& Sections() {
+    static std::map<std::string, BenchSection> sections;
+    return sections;
+}
+
+struct SummaryLine {
+    const char* key;
+    const char* label;
+};
+
+// Tools read the last lines, so their order and wording stay fixed.
+constexpr SummaryLine SummaryLines[] = {
+    {"decode", "worst decode ratio to memcpy"},
+    {"receive", "worst chunked/whole receive ratio"},
+};
+
+} // namespace
+
+bool RegisterBenchSection(const char* key, BenchSection run) {
+    Sections()[key] = std::move(run);
+    return true;
+}
+
+double MedianMicroseconds(int runs, const std::function<void()>& work) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3; ++i)
+        work();
+    std::vector<double> times;
+    times.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[size_t(runs / 2)];
+}
+
+int main() {
+    std::vector<std::optional<double>> figures;
+    for (const SummaryLine& line : SummaryLines) {
+        const auto it = Sections().find(line.key);
+        figures.push_back(it == Sections().end() ? std::nullopt : it->second());
+        std::printf("\n");
+    }
+    for (size_t i = 0; i < figures.size(); ++i) {
+        if (figures[i])
+            std::printf("%s: %.2f\n", SummaryLines[i].label, *figures[i]);
+        else
+            std::printf("%s: n/a\n", SummaryLines[i].label);
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "decode/models.h"
+#include "decode/types.h"
+
+#include <QString>
+
+// A raw capture file is the saved reply to "capture\r\n" of an 800 x 480 instrument: the echo,
+// the frame buffer, then the prompt and anything else, which is ignored.
+constexpr qint64 RawEchoSize = 9;
+constexpr qint64 RawFrameSize = 768000;
+constexpr qint64 RawMinFileSize = RawEchoSize + RawFrameSize;
+constexpr size_t RawDumpBytesSize = 768008;
+constexpr size_t RawPixelColorsSize = 768000;
+
+// "Open RAW" always works at 800 x 480, whatever model is selected; ModelName stays as it is.
+// Entries that fit are kept, new ones are zero.
+void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors);
+
+// F := at most maxBytes from the start of the file. A missing file leaves F empty and is not
+// an error; one that exists but cannot be opened or read throws PanelError.
+void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes);
+
+// DumpBytes[0..767999] := file bytes 9..768008. Throws PanelError naming the file when it is
+// missing, cannot be opened or is too short; DumpBytes is then left untouched. DumpBytes
+// shorter than the frame is grown to it.
+void LoadRawCapture(const QString& fileName, TByteArr& DumpBytes);

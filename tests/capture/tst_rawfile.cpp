@@ -1,0 +1,226 @@
+#include "capture/rawfile.h"
+#include "decode/encode.h"
+#include "decode/frame.h"
+#include "decode/pixel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr quint8 Untouched = 0xAA;
+
+// A saved reply: echo, frame bytes in a pattern no offset slip can match, prompt, then padding.
+QByteArray Stream(qint64 size) {
+    QByteArray bytes = QByteArrayLiteral("capture\r\n") + QByteArray(RawFrameSize, '\0') + "ch> ";
+    for (qint64 k = 0; k < RawFrameSize; ++k)
+        bytes[RawEchoSize + k] = char((k * 7 + k / 251) & 0xFF);
+    if (size > bytes.size())
+        bytes.append(QByteArray(size - bytes.size(), 'x'));
+    bytes.truncate(size);
+    return bytes;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// DumpBytes as "Open RAW" sizes them, with a sentinel in every byte.
+TByteArr RawSizedDump() {
+    return TByteArr(RawDumpBytesSize, Untouched);
+}
+
+bool HoldsFrameOf(const TByteArr& dump, const QByteArray& stream) {
+    return std::memcmp(dump.data(), stream.constData() + RawEchoSize, size_t(RawFrameSize)) == 0 &&
+           std::all_of(dump.begin() + RawFrameSize, dump.end(), [](quint8 b) { return b == Untouched; });
+}
+
+} // namespace
+
+class TestRawFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void loadsTheFrame_data();
+    void loadsTheFrame();
+    void tooShortFileIsRefused_data();
+    void tooShortFileIsRefused();
+    void missingFileIsRefused();
+    void unopenableFileIsRefused();
+    void nonAsciiFileNameLoads();
+    void hugeFileLoadsOnlyItsStart();
+    void readFileBytesStopsAtTheLimit();
+    void cancelledDialogAfterTinySaCapture();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRawFile::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestRawFile::loadsTheFrame_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("complete saved stream") << qint64(768013);
+    QTest::newRow("exactly echo and frame") << RawMinFileSize;
+    QTest::newRow("trailing bytes after the prompt") << qint64(768013 + 5000);
+}
+
+void TestRawFile::loadsTheFrame() {
+    QFETCH(qint64, size);
+    const QString path = m_dir->filePath(QStringLiteral("capture.hex"));
+    const QByteArray stream = Stream(size);
+    QVERIFY(WriteFile(path, stream));
+    TByteArr dump = RawSizedDump();
+    LoadRawCapture(path, dump);
+    QVERIFY(HoldsFrameOf(dump, stream));
+}
+
+void TestRawFile::tooShortFileIsRefused_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("one byte short") << RawMinFileSize - 1;
+    QTest::newRow("echo only") << RawEchoSize;
+    QTest::newRow("empty") << qint64(0);
+}
+
+void TestRawFile::tooShortFileIsRefused() {
+    QFETCH(qint64, size);
+    const QString path = m_dir->filePath(QStringLiteral("short.hex"));
+    QVERIFY(WriteFile(path, Stream(size)));
+    TByteArr dump = RawSizedDump();
+    try {
+        LoadRawCapture(path, dump);
+        QFAIL("a short file was loaded");
+    } catch (const PanelError& e) {
+        const QString text = QString::fromStdString(e.what());
+        QVERIFY2(text.contains(QStringLiteral("short.hex")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" %1 bytes").arg(size)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("768009")), qPrintable(text));
+    }
+    QCOMPARE(dump, RawSizedDump());
+}
+
+void TestRawFile::missingFileIsRefused() {
+    const QString path = m_dir->filePath(QStringLiteral("gone.hex"));
+    TByteArr F{1, 2, 3};
+    ReadFileBytes(path, F, RawMinFileSize);
+    QVERIFY(F.empty());
+
+    TByteArr dump = RawSizedDump();
+    try {
+        LoadRawCapture(path, dump);
+        QFAIL("a missing file was loaded");
+    } catch (const PanelError& e) {
+        const QString text = QString::fromStdString(e.what());
+        QVERIFY2(text.contains(QStringLiteral("gone.hex")) && text.contains(QStringLiteral("does not exist")),
+                 qPrintable(text));
+    }
+    QCOMPARE(dump, RawSizedDump());
+}
+
+void TestRawFile::unopenableFileIsRefused() {
+    // A directory exists but can never be opened as a file, whoever runs the test.
+    const QString path = m_dir->filePath(QStringLiteral("folder.hex"));
+    QVERIFY(QDir().mkdir(path));
+    QFile probe(path);
+    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    TByteArr dump = RawSizedDump();
+    try {
+        LoadRawCapture(path, dump);
+        QFAIL("a directory was loaded");
+    } catch (const PanelError& e) {
+        const QString text = QString::fromStdString(e.what());
+        QVERIFY2(text.contains(QStringLiteral("folder.hex")) && text.contains(probe.errorString()),
+                 qPrintable(text));
+    }
+    QCOMPARE(dump, RawSizedDump());
+}
+
+void TestRawFile::nonAsciiFileNameLoads() {
+    const QString path = m_dir->filePath(QStringLiteral("Bildschirm Größe 測定 снимок.hex"));
+    const QByteArray stream = Stream(768013);
+    QVERIFY(WriteFile(path, stream));
+    TByteArr dump = RawSizedDump();
+    LoadRawCapture(path, dump);
+    QVERIFY(HoldsFrameOf(dump, stream));
+}
+
+void TestRawFile::hugeFileLoadsOnlyItsStart() {
+    const QString path = m_dir->filePath(QStringLiteral("huge.hex"));
+    const QByteArray stream = Stream(768013);
+    QVERIFY(WriteFile(path, stream));
+    const qint64 huge = qint64(3) << 30;
+    {
+        QFile f(path);
+        if (!f.resize(huge))
+            QSKIP("the temporary file system cannot hold a sparse 3 GB file");
+    }
+    QCOMPARE(QFileInfo(path).size(), huge);
+
+    TByteArr F;
+    ReadFileBytes(path, F, RawMinFileSize);
+    QCOMPARE(qint64(F.size()), RawMinFileSize);
+
+    TByteArr dump = RawSizedDump();
+    LoadRawCapture(path, dump);
+    QVERIFY(HoldsFrameOf(dump, stream));
+}
+
+void TestRawFile::readFileBytesStopsAtTheLimit() {
+    const QString path = m_dir->filePath(QStringLiteral("small.bin"));
+    const QByteArray bytes = QByteArrayLiteral("0123456789");
+    QVERIFY(WriteFile(path, bytes));
+    TByteArr F{9, 9};
+    ReadFileBytes(path, F, 4);
+    QCOMPARE(F, TByteArr({'0', '1', '2', '3'}));
+    ReadFileBytes(path, F, 1000);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(F.data()), qsizetype(F.size())), bytes);
+}
+
+void TestRawFile::cancelledDialogAfterTinySaCapture() {
+    Geometry geometry;
+    TByteArr dump;
+    ColorArr colors;
+    ApplyModelGeometry(4, geometry, dump, colors);
+    const QByteArray frame = EncodeFrame(4, BuiltInTestScreen(320, 240));
+    QCOMPARE(qsizetype(dump.size()), frame.size());
+    std::copy(frame.begin(), frame.end(), dump.begin());
+
+    ApplyRawGeometry(geometry, dump, colors);
+    QCOMPARE(geometry.ModelName, QStringLiteral("tinySA"));
+    QCOMPARE(geometry.ScreenWidth, 800);
+    QCOMPARE(geometry.ScreenHeight, 480);
+    QCOMPARE(geometry.PixelCount, 384000);
+    QCOMPARE(geometry.DumpSize, 768000);
+    QCOMPARE(dump.size(), RawDumpBytesSize);
+    QCOMPARE(colors.size(), RawPixelColorsSize);
+
+    // The dialog was cancelled: what is in DumpBytes is shown as an 800 x 480 tinySA frame.
+    ColorArr reordered(ReorderedColorsSize, 0);
+    QImage screen(800, 480, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QImage view = screen;
+    DecodeDump(4, geometry.PixelCount, dump, colors);
+    PaintDump(4, geometry.ScreenWidth, geometry.ScreenHeight, colors, reordered, screen, &view);
+
+    // The 153600 capture bytes fill 96 rows of 800 pixels; the zeros after them are black.
+    QImage expected(800, 480, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    for (int k = 0; k < 76800; ++k)
+        expected.setPixel(k % 800, k / 800,
+                          ColorToRgb(DecodePixel(4, quint8(frame[2 * k]), quint8(frame[2 * k + 1]))));
+    QCOMPARE(screen, expected);
+    QCOMPARE(view, expected);
+}
+
+QTEST_MAIN(TestRawFile)
+#include "tst_rawfile.moc"
