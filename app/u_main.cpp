@@ -1,6 +1,9 @@
 #include "app/u_main.h"
 
 #include "app/u_controls.h"
+#include "app/u_frmAbout.h"
+#include "app/u_frmHelp.h"
+#include "decode/frame.h"
 #include "image/u_paintbox.h"
 
 #include <QCheckBox>
@@ -41,11 +44,13 @@ QString PortClosedText(const QString& device)
 TfrmMain::TfrmMain(const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent), m_settingsPath(settingsPath)
 {
-    ReorderedColors.assign(768001, 0);
+    ReorderedColors.assign(ReorderedColorsSize, 0);
     BuildLayout();
     resize(1760, 850);
     Connect();
     FormCreate();
+    frmHelp = new TfrmHelp(this);
+    frmAbout = new TfrmAbout(this);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -55,6 +60,9 @@ void TfrmMain::Connect()
     connect(rgHardware, &TRadioGroup::Click, this, [this] { Guarded(this, [this] { rgHardwareClick(); }); });
     connect(cbResize, &QCheckBox::toggled, this, [this] { Guarded(this, [this] { cbResizeClick(); }); });
     connect(MyCanvas, &TPaintBox::Paint, this, [this] { MyCanvasPaint(); });
+    connect(BitBtnAbout, &QPushButton::clicked, this, [this] { BitBtnAboutClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(OpenDlg, &QPushButton::clicked, this, [this] { Guarded(this, [this] { OpenDlgClick(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
     connect(btnSave1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnSaveClick(); }); });
@@ -112,6 +120,10 @@ void TfrmMain::FormCreate()
     const bool resize = Settings->ReadBool(kPicture, kResize, true);
     Guarded(this, [&] { cbResize->setChecked(resize); });
 }
+
+void TfrmMain::BitBtnAboutClick() { frmAbout->exec(); }
+
+void TfrmMain::BitBtn2Click() { frmHelp->exec(); }
 
 void TfrmMain::FormShow() { ApplyLineColor(); }
 

@@ -23,6 +23,8 @@ class TColorButton;
 class TImage;
 class TPaintBox;
 class TRadioGroup;
+class TfrmAbout;
+class TfrmHelp;
 
 // The main window. Controls are public, as on a designer form, so that tests reach them the
 // way a user does.
@@ -82,6 +84,9 @@ public:
     QFrame* Panel4;
     QFileDialog* Save;
     QFileDialog* Open;
+    // Created right after this window, shown modally by its buttons.
+    TfrmHelp* frmHelp;
+    TfrmAbout* frmAbout;
 
     // The program's working state, shared by the handlers below.
     std::unique_ptr<IniFile> Settings;
@@ -107,7 +112,10 @@ public:
     void RedrawView();
     void ApplyLineColor();
     void UpdateDebugLabels();
+    void BitBtnAboutClick();
+    void BitBtn2Click();
     void Button4Click() {}
+    void OpenDlgClick();
 
     void Button1Click();
     void btnSaveClick();
@@ -140,6 +148,8 @@ private:
     Canvas* BitmapCanvas() const { return ScreenBitmap ? &ScreenBitmap->GetCanvas() : nullptr; }
     Canvas& ViewCanvas() const;
     void TextStamp(int X, int Y);
+    // Decodes DumpBytes with the selected model and shows the picture.
+    void PlaceDump();
 
     QString m_settingsPath;
     QString m_serialDevice;

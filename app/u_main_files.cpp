@@ -1,5 +1,8 @@
 // Upscaling the picture and saving it.
 #include "app/pngexport.h"
+#include "capture/rawfile.h"
+#include "decode/frame.h"
+#include "decode/pixel.h"
 #include "app/u_controls.h"
 #include "app/u_main.h"
 #include "image/u_paintbox.h"
@@ -34,6 +37,25 @@ void TfrmMain::Button1Click()
     QImageWriter writer(bmp, "bmp");
     if (!writer.write(ScreenBitmap->Image()))
         throw PanelError(QStringLiteral("Cannot write \"%1\":\n%2").arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+    MyCanvasPaint();
+}
+
+void TfrmMain::OpenDlgClick()
+{
+    ApplyRawGeometry(Geo, DumpBytes, PixelColors);
+    CreateScreenBitmap();
+    Open->setDirectory(QDir::current());
+    if (Open->exec() == QDialog::Accepted && !Open->selectedFiles().isEmpty())
+        LoadRawCapture(Open->selectedFiles().constFirst(), DumpBytes); // an unusable file ends here
+    PlaceDump();
+}
+
+void TfrmMain::PlaceDump()
+{
+    const DeviceModel model = rgHardware->ItemIndex();
+    DecodeDump(model, Geo.PixelCount, DumpBytes, PixelColors);
+    PaintDump(model, Geo.ScreenWidth, Geo.ScreenHeight, PixelColors, ReorderedColors, ScreenBitmap->Image(),
+              &MyCanvas->EditImage());
     MyCanvasPaint();
 }
 

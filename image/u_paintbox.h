@@ -13,6 +13,13 @@ public:
 
     Canvas& GetCanvas() { return m_canvas; }
     const QImage& Image() const { return m_image; }
+    // For writers that fill the view's pixels directly; the change shows at the next paint.
+    QImage& EditImage()
+    {
+        m_drawnSincePaint = true;
+        update();
+        return m_image;
+    }
     void SetSize(int width, int height);
 
 signals:

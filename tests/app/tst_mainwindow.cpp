@@ -12,6 +12,11 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QDir>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include "app/u_frmAbout.h"
+#include "app/u_frmHelp.h"
 #include <QTest>
 
 class TestMainWindow : public QObject {
@@ -108,6 +113,25 @@ private slots:
         QCOMPARE(w.ScreenBitmap->GetCanvas().PenColor(), clRed);
         QCOMPARE(w.MyCanvas->GetCanvas().PenColor(), clRed);
         QCOMPARE(w.MyCanvas->Image().pixel(10, 10), qRgb(255, 255, 255));
+    }
+
+    void aboutAndHelpShowModally()
+    {
+        WindowFixture fx;
+        TfrmMain& w = fx.Create();
+        QVERIFY(fx.Show());
+        QVERIFY(!w.frmAbout->isVisible() && !w.frmHelp->isVisible());
+        for (QDialog* window : {static_cast<QDialog*>(w.frmAbout), static_cast<QDialog*>(w.frmAbout),
+                                static_cast<QDialog*>(w.frmHelp)}) {
+            bool shownModal = false;
+            QTimer::singleShot(0, window, [&] {
+                shownModal = window->isVisible() && QApplication::activeModalWidget() == window;
+                window->close();
+            });
+            QTest::mouseClick(window == w.frmHelp ? w.BitBtn2 : w.BitBtnAbout, Qt::LeftButton);
+            QVERIFY(shownModal);
+            QVERIFY(!window->isVisible());
+        }
     }
 
     void selectingModels()
