@@ -17,8 +17,7 @@ const QByteArray UnknownCommand = QByteArrayLiteral("capture?");
 constexpr qint64 PromptSlack = 8;
 } // namespace
 
-void CaptureStream::Reset()
-{
+void CaptureStream::Reset() {
     m_buffer.truncate(0); // keeps the capacity, so the next capture does not reallocate
     m_bytesReceived = 0;
     m_frameStart = -1;
@@ -30,8 +29,7 @@ void CaptureStream::Reset()
     m_message.clear();
 }
 
-CaptureResult CaptureStream::Append(const QByteArray& chunk, qint32 DumpSize)
-{
+CaptureResult CaptureStream::Append(const QByteArray& chunk, qint32 DumpSize) {
     const qint64 total = qint64(m_bytesReceived) + chunk.size();
     m_bytesReceived = qint32(std::min<qint64>(total, std::numeric_limits<qint32>::max()));
     if (m_state != State::Receiving) {
@@ -49,8 +47,7 @@ CaptureResult CaptureStream::Append(const QByteArray& chunk, qint32 DumpSize)
     return ScanForPrompt(DumpSize);
 }
 
-CaptureResult CaptureStream::ScanForEcho(qint32 DumpSize)
-{
+CaptureResult CaptureStream::ScanForEcho(qint32 DumpSize) {
     const int from = std::max(0, m_scanned - int(Echo.size()) + 1);
     const int echoAt = int(m_buffer.indexOf(Echo, from));
     const int unknownAt = int(m_buffer.indexOf(UnknownCommand, std::max(0, m_scanned - 7)));
@@ -66,8 +63,7 @@ CaptureResult CaptureStream::ScanForEcho(qint32 DumpSize)
     return CaptureResult::Waiting;
 }
 
-CaptureResult CaptureStream::ScanForPrompt(qint32 DumpSize)
-{
+CaptureResult CaptureStream::ScanForPrompt(qint32 DumpSize) {
     const int size = int(m_buffer.size());
     if (!m_headChecked && size - m_frameStart >= UnknownCommand.size()) {
         m_headChecked = true;
@@ -97,8 +93,7 @@ CaptureResult CaptureStream::ScanForPrompt(qint32 DumpSize)
     return CaptureResult::Completed;
 }
 
-CaptureResult CaptureStream::CheckSilence(qint32 DumpSize)
-{
+CaptureResult CaptureStream::CheckSilence(qint32 DumpSize) {
     if (m_state != State::Receiving || m_frameStart < 0 || !m_buffer.endsWith(Prompt))
         return CaptureResult::Waiting;
     const qint64 pixelBytes = qint64(m_buffer.size()) - Prompt.size() - m_frameStart;
@@ -107,16 +102,14 @@ CaptureResult CaptureStream::CheckSilence(qint32 DumpSize)
     return Fail(CaptureResult::Mismatch, MismatchText(pixelBytes, DumpSize));
 }
 
-CaptureResult CaptureStream::Fail(CaptureResult result, const QString& message)
-{
+CaptureResult CaptureStream::Fail(CaptureResult result, const QString& message) {
     m_state = State::Failed;
     m_message = message;
     m_keepUntil = int(m_buffer.size()) + TailKeep;
     return result;
 }
 
-bool CaptureStream::DumpBytes(TByteArr& out, qint32 DumpSize) const
-{
+bool CaptureStream::DumpBytes(TByteArr& out, qint32 DumpSize) const {
     if (m_state != State::Completed || DumpSize != m_completedSize)
         return false;
     const auto* first = reinterpret_cast<const quint8*>(m_buffer.constData()) + m_frameStart;
@@ -124,14 +117,12 @@ bool CaptureStream::DumpBytes(TByteArr& out, qint32 DumpSize) const
     return true;
 }
 
-QString CaptureStream::NoScreenDumpText()
-{
+QString CaptureStream::NoScreenDumpText() {
     return QStringLiteral("The instrument has no screen dump command (it answered \"capture?\"); "
                           "its firmware cannot send screenshots.");
 }
 
-QString MismatchText(qint64 pixelBytes, qint32 DumpSize)
-{
+QString MismatchText(qint64 pixelBytes, qint32 DumpSize) {
     QString senders;
     if (pixelBytes == 2 * qint64(ModelAt(0).width) * ModelAt(0).height) {
         senders = QStringLiteral("the NanoVNA-F models");
@@ -142,9 +133,8 @@ QString MismatchText(qint64 pixelBytes, qint32 DumpSize)
                 names << QString::fromUtf8(m.caption);
         senders = names.join(QStringLiteral(" or "));
     }
-    const QString what = senders.isEmpty()
-                             ? QStringLiteral("a size no known model sends")
-                             : QStringLiteral("as %1 would").arg(senders);
+    const QString what = senders.isEmpty() ? QStringLiteral("a size no known model sends")
+                                           : QStringLiteral("as %1 would").arg(senders);
     return QStringLiteral("Received %1 pixel bytes, %2; the selected model sends %3. "
                           "Check the Hardware choice.")
         .arg(pixelBytes)
@@ -152,13 +142,11 @@ QString MismatchText(qint64 pixelBytes, qint32 DumpSize)
         .arg(DumpSize);
 }
 
-QString ByteCountText(qint32 BytesReceived)
-{
+QString ByteCountText(qint32 BytesReceived) {
     return QString::number(qint64(BytesReceived) - 13) + QStringLiteral(" bytes received");
 }
 
-int ProgressPosition(qint32 BytesReceived, qint32 PixelCount)
-{
+int ProgressPosition(qint32 BytesReceived, qint32 PixelCount) {
     if (PixelCount <= 0 || BytesReceived <= 0)
         return 0;
     const qint64 num = 100 * qint64(BytesReceived);
