@@ -114,7 +114,10 @@ void SerialLink::DiscardInput() {
 }
 
 void SerialLink::OnError(QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::ResourceError || !Active())
+    // A hung-up terminal (a pseudo-terminal whose master closed, and on Linux often a pulled
+    // USB cable) reads end-of-file: QSerialPort reports that as ReadError, not ResourceError,
+    // and reports it again on every poll. Neither recovers, so both mean the device is gone.
+    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !Active())
         return;
     Close();
     emit Disconnected();
