@@ -58,8 +58,9 @@ CaptureResult CaptureStream::ScanForEcho(qint32 DumpSize) {
         return CaptureResult::Waiting;
     m_frameStart = echoAt + int(Echo.size());
     m_scanned = m_frameStart;
-    if (DumpSize > 0)
-        m_buffer.reserve(m_frameStart + DumpSize + Prompt.size() + 16);
+    const qsizetype needed = qsizetype(m_frameStart) + DumpSize + Prompt.size() + 16;
+    if (DumpSize > 0 && m_buffer.size() < needed)
+        m_buffer.reserve(needed);
     return CaptureResult::Waiting;
 }
 
