@@ -31,16 +31,6 @@ const QString kResize = QStringLiteral("Resize");
 
 } // namespace
 
-QString PortClosedText(const QString& device)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("Port \\\\.\\") + device + QStringLiteral(" closed");
-#else
-    // Device names here are already paths; there is no "\\.\" namespace to put in front.
-    return QStringLiteral("Port ") + device + QStringLiteral(" closed");
-#endif
-}
-
 TfrmMain::TfrmMain(const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent), m_settingsPath(settingsPath)
 {
@@ -63,6 +53,7 @@ void TfrmMain::Connect()
     connect(BitBtnAbout, &QPushButton::clicked, this, [this] { BitBtnAboutClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(OpenDlg, &QPushButton::clicked, this, [this] { Guarded(this, [this] { OpenDlgClick(); }); });
+    ConnectSerial();
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
     connect(btnSave1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnSaveClick(); }); });
@@ -89,7 +80,7 @@ void TfrmMain::FormCreate()
     Settings = std::make_unique<IniFile>(path);
     // 2. Serial device.
     const QString device = Settings->ReadString(kCom, kPort, QStringLiteral("9"));
-    SetSerialDevice(device);
+    Serial.Device = device;
     EditDevice->setText(device);
     SetStatusText(PortClosedText(device));
     // 3. Model.
@@ -152,7 +143,7 @@ void TfrmMain::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    CloseSerialPort();
+    Serial.Close();
     // The window closes even when the settings cannot be written; the user hears of it once.
     QString failure;
     if (Settings) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/inifile.h"
+#include "capture/capture_stream.h"
+#include "capture/serial_link.h"
 #include "decode/models.h"
 #include "image/canvas.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 class QCheckBox;
@@ -95,6 +98,8 @@ public:
     ColorArr PixelColors;
     ColorArr ReorderedColors;
     std::unique_ptr<Bitmap> ScreenBitmap;
+    SerialLink Serial;
+    CaptureStream Stream; // ReceiveBuffer and BytesReceived of the capture under way
     bool PenDown = false;
     int AnchorX = 0;
     int AnchorY = 0;
@@ -116,6 +121,12 @@ public:
     void BitBtn2Click();
     void Button4Click() {}
     void OpenDlgClick();
+
+    void btnOpenClick();
+    void bitbtnConfigClick();
+    void SerialStatus(THookSerialReason Reason, const QString& Value);
+    void btnGetScreenClick();
+    void SerialRxData();
 
     void Button1Click();
     void btnSaveClick();
@@ -141,8 +152,10 @@ private:
     void BuildToolGroups();
     void BuildDebugAreas();
     void Connect();
-    void SetSerialDevice(const QString& device) { m_serialDevice = device; }
-    void CloseSerialPort() {}
+    void ConnectSerial();
+    void SerialDisconnected();
+    void ReplyFellSilent();
+    void ShowCaptureProblem(const QString& message);
     void SizeView(int width, int height);
     void SetStatusText(const QString& text);
     Canvas* BitmapCanvas() const { return ScreenBitmap ? &ScreenBitmap->GetCanvas() : nullptr; }
@@ -152,7 +165,8 @@ private:
     void PlaceDump();
 
     QString m_settingsPath;
-    QString m_serialDevice;
+    // A reply that stops short of its frame ends with a prompt and then silence.
+    QTimer m_silence;
     bool m_shown = false;
     bool m_closed = false;
 };

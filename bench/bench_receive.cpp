@@ -1,3 +1,4 @@
+#include "bench.h"
 #include "capture/capture_stream.h"
 #include "decode/models.h"
 
@@ -63,3 +64,7 @@ double RunReceiveBench() {
     out.flush();
     return ratio;
 }
+
+namespace {
+const bool g_receiveRegistered = RegisterBenchSection("receive", [] { return std::optional<double>(RunReceiveBench()); });
+} // namespace

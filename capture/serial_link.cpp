@@ -122,3 +122,13 @@ void SerialLink::OnError(QSerialPort::SerialPortError error) {
     Close();
     emit Disconnected();
 }
+
+QString PortClosedText(const QString& device)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Port \\\\.\\") + device + QStringLiteral(" closed");
+#else
+    // Device names here are already paths; there is no "\\.\" namespace to put in front.
+    return QStringLiteral("Port ") + device + QStringLiteral(" closed");
+#endif
+}

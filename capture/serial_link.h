@@ -54,3 +54,6 @@ private:
     QSerialPort m_port;
     QString m_openPath;
 };
+
+// The status text for a closed link to this device name, before it was ever opened.
+QString PortClosedText(const QString& device);
