@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include "capture/u_setupdialog.h"
 
 class TestCaptureFlow : public QObject {
     Q_OBJECT
@@ -196,6 +200,39 @@ private slots:
         QVERIFY(lines.size() >= 2 && !lines[1].isEmpty());
         QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Open COM port"));
         QCOMPARE(w->StatusText(), status);
+    }
+
+    void configureEndsClosedAndStoresTheDevice_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void configureEndsClosedAndStoresTheDevice()
+    {
+        QFETCH(bool, confirm);
+        StartInstrument({});
+        w->EditDevice->setText(m_vna->DevicePath());
+        QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);
+        QVERIFY(w->Serial.Active());
+        const QString chosen = confirm ? m_fx->Path(QStringLiteral("ttyVNA")) : m_vna->DevicePath();
+        bool portClosedDuringDialog = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<SerialSetupDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            portClosedDuringDialog = !w->Serial.Active();
+            dialog->DeviceBox()->setEditText(chosen);
+            dialog->BaudRateBox()->setEditText(QStringLiteral("9600"));
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        QTest::mouseClick(w->bitbtnConfig, Qt::LeftButton);
+        QVERIFY(portClosedDuringDialog);
+        QVERIFY(!w->Serial.Active());
+        QCOMPARE(w->Serial.BaudRate, confirm ? 9600 : 115200);
+        QCOMPARE(w->EditDevice->text(), chosen);
+        QCOMPARE(w->StatusText(), PortClosedText(chosen));
+        QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Open COM port"));
+        QCOMPARE(m_fx->IniContent(), QByteArray("[COM]\r\nPort=") + chosen.toUtf8() + "\r\n");
     }
 
     void closingTheWindowClosesThePort()
