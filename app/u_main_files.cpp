@@ -35,8 +35,11 @@ void TfrmMain::Button1Click()
     ScreenBitmap->GetCanvas().CopyRect(QRect(0, 0, 800, 480), Image1->Picture(), QRect(0, 0, 800, 480));
     const QString bmp = QDir::current().filePath(QStringLiteral("t.bmp"));
     QImageWriter writer(bmp, "bmp");
-    if (!writer.write(ScreenBitmap->Image()))
-        throw PanelError(QStringLiteral("Cannot write \"%1\":\n%2").arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+    if (!writer.write(ScreenBitmap->Image())) {
+        MyCanvasPaint(); // the picture stays in view while the user reads why the copy failed
+        throw PanelError(
+            QStringLiteral("Cannot write \"%1\":\n%2").arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+    }
     MyCanvasPaint();
 }
 

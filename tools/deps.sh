@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Sourced by run.sh and test.sh.
-panelsnap_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev"
+panelsnap_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"
 panelsnap_install_deps() {
   local missing=()
   for p in $panelsnap_packages "$@"; do

@@ -202,12 +202,16 @@ private slots:
     void upscaleWithUnwritableFolderKeepsPicture()
     {
         QTest::mouseClick(w->rgHardware->Item(2), Qt::LeftButton);
+        w->ScreenBitmap->GetCanvas().Line(0, 0, 479, 319);
+        w->MyCanvasPaint();
         QVERIFY(QDir().mkpath(m_fx->Path(QStringLiteral("t.bmp")))); // a folder in the way
         Guarded(w, [this] { w->Button1Click(); });
         QCOMPARE(m_fx->errors.size(), 1);
         QVERIFY(m_fx->errors.first().contains(QStringLiteral("t.bmp")));
         QCOMPARE(Bmp().size(), QSize(800, 480));
         QCOMPARE(w->MyCanvas->size(), QSize(800, 480));
+        QCOMPARE(Bmp().pixel(400, 240), Rgb(clRed));
+        QCOMPARE(View(), Bmp()); // the picture stays in view
     }
 };
 
