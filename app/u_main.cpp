@@ -213,9 +213,7 @@ void TfrmMain::RedrawView() { MyCanvasPaint(); }
 
 void TfrmMain::ApplyLineColor()
 {
-    if (Canvas* c = BitmapCanvas())
-        c->SetPenColor(LineColor->ButtonColor());
-    ViewCanvas().SetPenColor(LineColor->ButtonColor());
+    BothCanvases([this](Canvas& c) { c.SetPenColor(LineColor->ButtonColor()); });
 }
 
 void TfrmMain::UpdateDebugLabels()

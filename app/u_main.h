@@ -160,6 +160,13 @@ private:
     void SetStatusText(const QString& text);
     Canvas* BitmapCanvas() const { return ScreenBitmap ? &ScreenBitmap->GetCanvas() : nullptr; }
     Canvas& ViewCanvas() const;
+    // Settings that go to both canvases: the picture's first, then the view's.
+    template <typename F> void BothCanvases(F&& set)
+    {
+        if (Canvas* bitmap = BitmapCanvas())
+            set(*bitmap);
+        set(ViewCanvas());
+    }
     void TextStamp(int X, int Y);
     // Decodes DumpBytes with the selected model and shows the picture.
     void PlaceDump();

@@ -109,16 +109,12 @@ void TfrmMain::LineColorColorChanged() { ApplyLineColor(); }
 
 void TfrmMain::SpinEdit1Change()
 {
-    if (Canvas* bitmap = BitmapCanvas())
-        bitmap->SetPenWidth(SpinEdit1->value());
-    ViewCanvas().SetPenWidth(SpinEdit1->value());
+    BothCanvases([this](Canvas& c) { c.SetPenWidth(SpinEdit1->value()); });
 }
 
 void TfrmMain::seFontSizeChange()
 {
-    if (Canvas* bitmap = BitmapCanvas())
-        bitmap->SetFontSize(seFontSize->value());
-    ViewCanvas().SetFontSize(seFontSize->value());
+    BothCanvases([this](Canvas& c) { c.SetFontSize(seFontSize->value()); });
 }
 
 void TfrmMain::FontColorColorChanged() { ViewCanvas().SetFontColor(FontColor->ButtonColor()); }

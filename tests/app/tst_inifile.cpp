@@ -1,5 +1,6 @@
 #include "app/inifile.h"
 #include "support/readonlydir.h"
+#include "support/testutil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,17 +13,10 @@ class TestIniFile : public QObject {
     QString Write(const QByteArray& content)
     {
         const QString path = m_dir.filePath(QStringLiteral("PanelSnap.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(content);
+        WriteWholeFile(path, content);
         return path;
     }
-    QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    static QByteArray Read(const QString& path) { return ReadWholeFile(path); }
 
 private slots:
     void readsText_data()
@@ -122,11 +116,7 @@ private slots:
     {
         QTemporaryDir locked;
         const QString path = locked.filePath(QStringLiteral("PanelSnap.ini"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[COM]\r\nPort=COM5\r\n");
-        }
+        QVERIFY(WriteWholeFile(path, "[COM]\r\nPort=COM5\r\n"));
         IniFile ini(path);
         {
             ReadOnlyDir guard(locked.path());

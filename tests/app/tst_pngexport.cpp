@@ -1,5 +1,6 @@
 #include "app/pngexport.h"
 #include "support/readonlydir.h"
+#include "support/testutil.h"
 #include "support/windowfixture.h"
 
 #include "image/u_paintbox.h"
@@ -13,24 +14,6 @@
 #include <QRegularExpression>
 #include <QDir>
 
-namespace {
-
-// Answers the next showing of the save dialog with the given name, or cancels it.
-void AnswerSaveDialog(QFileDialog* dialog, const QString& name, QString* proposed = nullptr)
-{
-    QTimer::singleShot(0, dialog, [=] {
-        if (proposed)
-            *proposed = dialog->selectedFiles().value(0);
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(name);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
-} // namespace
 
 class TestPngExport : public QObject {
     Q_OBJECT
@@ -79,7 +62,7 @@ private slots:
                 img.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
         w.ScreenBitmap->GetCanvas().Line(0, 0, 799, 479);
         QString proposed;
-        AnswerSaveDialog(w.Save, QStringLiteral("capture"), &proposed);
+        AnswerFileDialog(w.Save, QStringLiteral("capture"), &proposed);
         w.btnSaveClick();
         QVERIFY2(QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral("^\\d{6,}(\\.png)?$"))),
                  qPrintable(proposed));
@@ -93,10 +76,10 @@ private slots:
     {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
-        AnswerSaveDialog(w.Save, QStringLiteral("shot.dat"));
+        AnswerFileDialog(w.Save, QStringLiteral("shot.dat"));
         w.btnSaveClick();
         QCOMPARE(QImageReader(fx.Path(QStringLiteral("shot.dat"))).format(), QByteArray("png"));
-        AnswerSaveDialog(w.Save, QString());
+        AnswerFileDialog(w.Save, QString());
         w.btnSaveClick();
         QCOMPARE(QDir(fx.Path(QString())).entryList(QDir::Files),
                  QStringList({QStringLiteral("shot.dat")})); // still no settings file either
@@ -109,21 +92,15 @@ private slots:
         const QString folder = fx.Path(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + QStringLiteral("/old.png");
-        {
-            QFile f(target);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("precious");
-        }
+        QVERIFY(WriteWholeFile(target, "precious"));
         {
             ReadOnlyDir guard(folder);
-            AnswerSaveDialog(w.Save, target);
+            AnswerFileDialog(w.Save, target);
             Guarded(&w, [&] { w.btnSaveClick(); });
         }
         QCOMPARE(fx.errors.size(), 1);
         QVERIFY2(fx.errors.first().contains(target), qPrintable(fx.errors.first()));
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("precious"));
+        QCOMPARE(ReadWholeFile(target), QByteArray("precious"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("old.png")}));
     }
 };

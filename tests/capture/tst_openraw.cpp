@@ -1,5 +1,6 @@
 #include "decode/encode.h"
 #include "image/u_paintbox.h"
+#include "support/testutil.h"
 #include "support/windowfixture.h"
 #include "app/u_controls.h"
 
@@ -11,26 +12,7 @@
 
 namespace {
 
-void AnswerOpenDialog(QFileDialog* dialog, const QString& path)
-{
-    QTimer::singleShot(0, dialog, [=] {
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 QByteArray SavedStream(const QByteArray& frame) { return "capture\r\n" + frame + "ch> "; }
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -68,8 +50,8 @@ private slots:
         } else {
             frame = EncodeFrame(model, screen);
         }
-        WriteFile(fx.Path(fileName), SavedStream(frame).left(9 + frame.size() + trailing));
-        AnswerOpenDialog(w.Open, fx.Path(fileName));
+        QVERIFY(WriteWholeFile(fx.Path(fileName), SavedStream(frame).left(9 + frame.size() + trailing)));
+        AnswerFileDialog(w.Open, fx.Path(fileName));
         w.OpenDlgClick();
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
         QCOMPARE(w.ScreenBitmap->Image(), screen);
@@ -85,8 +67,8 @@ private slots:
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         const QByteArray frame = EncodeFrame(0, BuiltInTestScreen(800, 480));
-        WriteFile(fx.Path(QStringLiteral("short.hex")), SavedStream(frame).left(9 + 768000 - 1));
-        AnswerOpenDialog(w.Open, fx.Path(QStringLiteral("short.hex")));
+        QVERIFY(WriteWholeFile(fx.Path(QStringLiteral("short.hex")), SavedStream(frame).left(9 + 768000 - 1)));
+        AnswerFileDialog(w.Open, fx.Path(QStringLiteral("short.hex")));
         Guarded(&w, [&] { w.OpenDlgClick(); });
         QCOMPARE(fx.errors.size(), 1);
         const QString message = fx.errors.first();
@@ -107,7 +89,7 @@ private slots:
         const QImage tiny = BuiltInTestScreen(320, 240, 3);
         const QByteArray frame = EncodeFrame(4, tiny);
         std::copy(frame.begin(), frame.end(), w.DumpBytes.begin()); // what a capture leaves
-        AnswerOpenDialog(w.Open, QString());
+        AnswerFileDialog(w.Open, QString());
         w.OpenDlgClick();
         const QImage& shown = w.ScreenBitmap->Image();
         QCOMPARE(shown.size(), QSize(800, 480));

@@ -1,4 +1,5 @@
 #include "support/windowfixture.h"
+#include "support/testutil.h"
 
 #include "app/u_controls.h"
 
@@ -19,18 +20,9 @@ WindowFixture::~WindowFixture()
     QDir::setCurrent(m_oldCurrent);
 }
 
-void WindowFixture::WriteIni(const QByteArray& content) const
-{
-    QFile f(IniPath());
-    if (f.open(QIODevice::WriteOnly))
-        f.write(content);
-}
+void WindowFixture::WriteIni(const QByteArray& content) const { WriteWholeFile(IniPath(), content); }
 
-QByteArray WindowFixture::IniContent() const
-{
-    QFile f(IniPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray WindowFixture::IniContent() const { return ReadWholeFile(IniPath()); }
 
 bool WindowFixture::IniExists() const { return QFile::exists(IniPath()); }
 
