@@ -8,10 +8,11 @@
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-QString Unquote(const QString& v)
-{
+QString Unquote(const QString& v) {
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
@@ -19,15 +20,13 @@ QString Unquote(const QString& v)
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName) : m_fileName(fileName)
-{
+IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
     QFile f(fileName);
     if (f.open(QIODevice::ReadOnly))
         Parse(QString::fromUtf8(f.readAll()));
 }
 
-void IniFile::Parse(const QString& text)
-{
+void IniFile::Parse(const QString& text) {
     Section* current = nullptr;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (QString line : lines) {
@@ -51,8 +50,7 @@ void IniFile::Parse(const QString& text)
     }
 }
 
-const IniFile::Line* IniFile::Find(const QString& section, const QString& key) const
-{
+const IniFile::Line* IniFile::Find(const QString& section, const QString& key) const {
     for (const Section& s : m_sections) {
         if (!SameName(s.name, section))
             continue;
@@ -64,14 +62,12 @@ const IniFile::Line* IniFile::Find(const QString& section, const QString& key) c
     return nullptr;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
-{
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
     const Line* l = Find(section, key);
     return l ? Unquote(l->value) : defaultValue;
 }
 
-bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
-{
+bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
     const Line* l = Find(section, key);
     const QString v = l ? Unquote(l->value) : QString();
     if (v.isEmpty())
@@ -79,8 +75,7 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultV
     return v.front() == u'1';
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     Section* target = nullptr;
     for (Section& s : m_sections)
         if (SameName(s.name, section)) {
@@ -104,13 +99,11 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     Save();
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value)
-{
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QByteArray IniFile::Serialize() const
-{
+QByteArray IniFile::Serialize() const {
     QStringList out;
     for (size_t i = 0; i < m_sections.size(); ++i) {
         if (i > 0)
@@ -125,11 +118,11 @@ QByteArray IniFile::Serialize() const
     return bytes;
 }
 
-void IniFile::Save() const
-{
+void IniFile::Save() const {
     // Written beside the target and renamed over it, so a crash or a full disk never leaves
     // half a settings file behind.
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(Serialize()) < 0 || !f.commit())
-        throw PanelError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(m_fileName, f.errorString()));
+        throw PanelError(
+            QStringLiteral("Cannot write the settings file \"%1\": %2").arg(m_fileName, f.errorString()));
 }

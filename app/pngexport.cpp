@@ -6,8 +6,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-QString DefaultSaveName(const QDateTime& now, const QString& shortDateFormat, const QString& longTimeFormat)
-{
+QString DefaultSaveName(const QDateTime& now, const QString& shortDateFormat, const QString& longTimeFormat) {
     QString text = now.date().toString(shortDateFormat);
     if (now.time().hour() != 0 || now.time().minute() != 0 || now.time().second() != 0)
         text += u' ' + now.time().toString(longTimeFormat);
@@ -18,8 +17,7 @@ QString DefaultSaveName(const QDateTime& now, const QString& shortDateFormat, co
     return digits;
 }
 
-QString DefaultSaveName(const QDateTime& now, const QLocale& locale)
-{
+QString DefaultSaveName(const QDateTime& now, const QLocale& locale) {
     // Qt's long time format names the time zone, which is not part of the time and may hold
     // digits of its own ("UTC+01:00").
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
@@ -27,8 +25,7 @@ QString DefaultSaveName(const QDateTime& now, const QLocale& locale)
     return DefaultSaveName(now, locale.dateFormat(QLocale::ShortFormat), timeFormat.trimmed());
 }
 
-void SaveBitmapAsPng(const QImage& bitmap, const QString& fileName)
-{
+void SaveBitmapAsPng(const QImage& bitmap, const QString& fileName) {
     QSaveFile file(fileName);
     QString reason;
     if (!file.open(QIODevice::WriteOnly)) {

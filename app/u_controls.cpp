@@ -7,8 +7,7 @@
 #include <QRadioButton>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
-{
+    : QGroupBox(caption, parent), m_group(new QButtonGroup(this)) {
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
         m_group->addButton(b, i);
@@ -17,10 +16,11 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     SetItemIndex(0);
 }
 
-QRadioButton* TRadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
+QRadioButton* TRadioGroup::Item(int index) const {
+    return qobject_cast<QRadioButton*>(m_group->button(index));
+}
 
-void TRadioGroup::SetItemIndex(int index)
-{
+void TRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* b = m_group->button(index))
         b->setChecked(true);
     if (index == m_index)
@@ -31,8 +31,7 @@ void TRadioGroup::SetItemIndex(int index)
         emit Click();
 }
 
-void TRadioGroup::resizeEvent(QResizeEvent* event)
-{
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     const QList<QAbstractButton*> buttons = m_group->buttons();
     const int top = 18, rowHeight = buttons.isEmpty() ? 0 : (height() - top - 4) / int(buttons.size());
@@ -40,14 +39,12 @@ void TRadioGroup::resizeEvent(QResizeEvent* event)
         b->setGeometry(6, top + m_group->id(b) * rowHeight, width() - 10, rowHeight);
 }
 
-TColorButton::TColorButton(Color color, QWidget* parent) : QAbstractButton(parent), m_color(color)
-{
+TColorButton::TColorButton(Color color, QWidget* parent) : QAbstractButton(parent), m_color(color) {
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &TColorButton::PickColor);
 }
 
-void TColorButton::SetButtonColor(Color color)
-{
+void TColorButton::SetButtonColor(Color color) {
     if (color == m_color)
         return;
     m_color = color;
@@ -55,16 +52,14 @@ void TColorButton::SetButtonColor(Color color)
     emit ColorChanged();
 }
 
-void TColorButton::PickColor()
-{
+void TColorButton::PickColor() {
     const QColor start(ColorRed(m_color), ColorGreen(m_color), ColorBlue(m_color));
     const QColor chosen = QColorDialog::getColor(start, this);
     if (chosen.isValid())
         SetButtonColor(RgbColor(chosen.red(), chosen.green(), chosen.blue()));
 }
 
-void TColorButton::paintEvent(QPaintEvent*)
-{
+void TColorButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     p.setPen(palette().color(isDown() ? QPalette::Dark : QPalette::Mid));
@@ -78,17 +73,17 @@ void TColorButton::paintEvent(QPaintEvent*)
 }
 
 namespace {
-std::function<void(const QString&)>& ErrorHook()
-{
+std::function<void(const QString&)>& ErrorHook() {
     static std::function<void(const QString&)> hook;
     return hook;
 }
 } // namespace
 
-void SetErrorMessageHook(std::function<void(const QString&)> hook) { ErrorHook() = std::move(hook); }
+void SetErrorMessageHook(std::function<void(const QString&)> hook) {
+    ErrorHook() = std::move(hook);
+}
 
-void ShowErrorMessage(QWidget* parent, const QString& text)
-{
+void ShowErrorMessage(QWidget* parent, const QString& text) {
     if (ErrorHook()) {
         ErrorHook()(text);
         return;
@@ -100,8 +95,7 @@ void ShowErrorMessage(QWidget* parent, const QString& text)
 #include <windows.h>
 #endif
 
-Color DesktopBackgroundColor()
-{
+Color DesktopBackgroundColor() {
 #ifdef Q_OS_WIN
     return Color(GetSysColor(COLOR_BACKGROUND)); // already laid out 0x00BBGGRR
 #else

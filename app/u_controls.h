@@ -58,8 +58,7 @@ void ShowErrorMessage(QWidget* parent, const QString& text);
 void SetErrorMessageHook(std::function<void(const QString&)> hook);
 
 // Runs a handler body; an error ends it and is shown, and the program goes on.
-template <typename F> void Guarded(QWidget* parent, F&& body)
-{
+template <typename F> void Guarded(QWidget* parent, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {

@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -32,8 +32,7 @@ const QString kResize = QStringLiteral("Resize");
 } // namespace
 
 TfrmMain::TfrmMain(const QString& settingsPath, QWidget* parent)
-    : QMainWindow(parent), m_settingsPath(settingsPath)
-{
+    : QMainWindow(parent), m_settingsPath(settingsPath) {
     ReorderedColors.assign(ReorderedColorsSize, 0);
     BuildLayout();
     resize(1760, 850);
@@ -45,8 +44,7 @@ TfrmMain::TfrmMain(const QString& settingsPath, QWidget* parent)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::Connect()
-{
+void TfrmMain::Connect() {
     connect(rgHardware, &TRadioGroup::Click, this, [this] { Guarded(this, [this] { rgHardwareClick(); }); });
     connect(cbResize, &QCheckBox::toggled, this, [this] { Guarded(this, [this] { cbResizeClick(); }); });
     connect(MyCanvas, &TPaintBox::Paint, this, [this] { MyCanvasPaint(); });
@@ -71,12 +69,12 @@ void TfrmMain::Connect()
     connect(seFontSize, &QSpinBox::valueChanged, this, &TfrmMain::seFontSizeChange);
 }
 
-void TfrmMain::FormCreate()
-{
+void TfrmMain::FormCreate() {
     // 1. The settings file beside the executable.
-    const QString path = m_settingsPath.isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PanelSnap.ini"))
-                             : m_settingsPath;
+    const QString path =
+        m_settingsPath.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PanelSnap.ini"))
+            : m_settingsPath;
     Settings = std::make_unique<IniFile>(path);
     // 2. Serial device.
     const QString device = Settings->ReadString(kCom, kPort, QStringLiteral("9"));
@@ -112,14 +110,19 @@ void TfrmMain::FormCreate()
     Guarded(this, [&] { cbResize->setChecked(resize); });
 }
 
-void TfrmMain::BitBtnAboutClick() { frmAbout->exec(); }
+void TfrmMain::BitBtnAboutClick() {
+    frmAbout->exec();
+}
 
-void TfrmMain::BitBtn2Click() { frmHelp->exec(); }
+void TfrmMain::BitBtn2Click() {
+    frmHelp->exec();
+}
 
-void TfrmMain::FormShow() { ApplyLineColor(); }
+void TfrmMain::FormShow() {
+    ApplyLineColor();
+}
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     if (!m_shown) {
         m_shown = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -132,14 +135,12 @@ void TfrmMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
 
-void TfrmMain::FormClose()
-{
+void TfrmMain::FormClose() {
     if (m_closed)
         return;
     m_closed = true;
@@ -147,8 +148,10 @@ void TfrmMain::FormClose()
     // The window closes even when the settings cannot be written; the user hears of it once.
     QString failure;
     if (Settings) {
-        for (const auto& write : {std::function<void()>([&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); }),
-                                  std::function<void()>([&] { Settings->WriteBool(kPicture, kResize, cbResize->isChecked()); })}) {
+        for (const auto& write :
+             {std::function<void()>([&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); }),
+              std::function<void()>(
+                  [&] { Settings->WriteBool(kPicture, kResize, cbResize->isChecked()); })}) {
             try {
                 write();
             } catch (const std::exception& e) {
@@ -163,8 +166,7 @@ void TfrmMain::FormClose()
         ShowErrorMessage(this, failure);
 }
 
-void TfrmMain::rgHardwareClick()
-{
+void TfrmMain::rgHardwareClick() {
     const DeviceModel model = rgHardware->ItemIndex();
     ApplyModelGeometry(model, Geo, DumpBytes, PixelColors);
     cbResize->setVisible(ModelAt(model).resizeShown);
@@ -174,20 +176,17 @@ void TfrmMain::rgHardwareClick()
     CreateScreenBitmap();
 }
 
-void TfrmMain::cbResizeClick()
-{
+void TfrmMain::cbResizeClick() {
     if (Settings)
         Settings->WriteBool(kPicture, kResize, cbResize->isChecked());
 }
 
-void TfrmMain::SizeView(int width, int height)
-{
+void TfrmMain::SizeView(int width, int height) {
     MyCanvas->SetSize(width, height);
     CanvasScroller->setFixedSize(width + 4, height + 4);
 }
 
-void TfrmMain::CreateScreenBitmap()
-{
+void TfrmMain::CreateScreenBitmap() {
     ScreenBitmap = std::make_unique<Bitmap>();
     ScreenBitmap->SetSize(Geo.ScreenWidth, Geo.ScreenHeight);
     Canvas& canvas = ScreenBitmap->GetCanvas();
@@ -201,31 +200,36 @@ void TfrmMain::CreateScreenBitmap()
     Image1->ClearPicture();
 }
 
-Canvas& TfrmMain::ViewCanvas() const { return MyCanvas->GetCanvas(); }
+Canvas& TfrmMain::ViewCanvas() const {
+    return MyCanvas->GetCanvas();
+}
 
-void TfrmMain::MyCanvasPaint()
-{
+void TfrmMain::MyCanvasPaint() {
     if (ScreenBitmap)
         ViewCanvas().Draw(0, 0, ScreenBitmap->Image());
 }
 
-void TfrmMain::RedrawView() { MyCanvasPaint(); }
+void TfrmMain::RedrawView() {
+    MyCanvasPaint();
+}
 
-void TfrmMain::ApplyLineColor()
-{
+void TfrmMain::ApplyLineColor() {
     BothCanvases([this](Canvas& c) { c.SetPenColor(LineColor->ButtonColor()); });
 }
 
-void TfrmMain::UpdateDebugLabels()
-{
-    const std::pair<QLabel*, qint32> values[] = {
-        {Label13, Geo.ScreenWidth},  {Label12, Geo.ScreenHeight}, {Label15, Geo.DumpSize},
-        {Label14, Geo.PixelCount},   {Label19, MyCanvas->width()}, {Label21, MyCanvas->height()},
-        {Label23, Geo.PixelCount}};
+void TfrmMain::UpdateDebugLabels() {
+    const std::pair<QLabel*, qint32> values[] = {{Label13, Geo.ScreenWidth},   {Label12, Geo.ScreenHeight},
+                                                 {Label15, Geo.DumpSize},      {Label14, Geo.PixelCount},
+                                                 {Label19, MyCanvas->width()}, {Label21, MyCanvas->height()},
+                                                 {Label23, Geo.PixelCount}};
     for (const auto& [label, value] : values)
         label->setText(QString::number(value));
 }
 
-void TfrmMain::SetStatusText(const QString& text) { statusBar()->showMessage(text); }
+void TfrmMain::SetStatusText(const QString& text) {
+    statusBar()->showMessage(text);
+}
 
-QString TfrmMain::StatusText() const { return statusBar()->currentMessage(); }
+QString TfrmMain::StatusText() const {
+    return statusBar()->currentMessage();
+}

@@ -161,8 +161,7 @@ private:
     Canvas* BitmapCanvas() const { return ScreenBitmap ? &ScreenBitmap->GetCanvas() : nullptr; }
     Canvas& ViewCanvas() const;
     // Settings that go to both canvases: the picture's first, then the view's.
-    template <typename F> void BothCanvases(F&& set)
-    {
+    template <typename F> void BothCanvases(F&& set) {
         if (Canvas* bitmap = BitmapCanvas())
             set(*bitmap);
         set(ViewCanvas());

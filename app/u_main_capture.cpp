@@ -16,21 +16,20 @@ const QString kCloseCaption = QStringLiteral("Close COM port");
 constexpr int kSilenceMs = 1000;
 } // namespace
 
-void TfrmMain::ConnectSerial()
-{
+void TfrmMain::ConnectSerial() {
     connect(&Serial, &SerialLink::RxData, this, [this] { Guarded(this, [this] { SerialRxData(); }); });
     connect(&Serial, &SerialLink::Status, this, &TfrmMain::SerialStatus);
     connect(&Serial, &SerialLink::Disconnected, this, &TfrmMain::SerialDisconnected);
     connect(bitbtnOpen, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnOpenClick(); }); });
-    connect(bitbtnConfig, &QPushButton::clicked, this, [this] { Guarded(this, [this] { bitbtnConfigClick(); }); });
+    connect(bitbtnConfig, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { bitbtnConfigClick(); }); });
     connect(btnNew, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnGetScreenClick(); }); });
     m_silence.setSingleShot(true);
     m_silence.setInterval(kSilenceMs);
     connect(&m_silence, &QTimer::timeout, this, &TfrmMain::ReplyFellSilent);
 }
 
-void TfrmMain::btnOpenClick()
-{
+void TfrmMain::btnOpenClick() {
     Serial.Device = EditDevice->text();
     if (!Serial.Active())
         Serial.Open(); // a failure ends the click here, the caption unchanged
@@ -39,20 +38,19 @@ void TfrmMain::btnOpenClick()
     bitbtnOpen->setText(Serial.Active() ? kCloseCaption : kOpenCaption);
 }
 
-void TfrmMain::bitbtnConfigClick()
-{
+void TfrmMain::bitbtnConfigClick() {
     if (Serial.Active())
         Serial.Close();
     ShowSerialSetupDialog(this, Serial);
     // The port is closed now whatever happens to the settings file; the controls must say so.
-    Guarded(this, [this] { Settings->WriteString(QStringLiteral("COM"), QStringLiteral("Port"), Serial.Device); });
+    Guarded(this,
+            [this] { Settings->WriteString(QStringLiteral("COM"), QStringLiteral("Port"), Serial.Device); });
     EditDevice->setText(Serial.Device);
     SetStatusText(PortClosedText(Serial.Device));
     bitbtnOpen->setText(kOpenCaption);
 }
 
-void TfrmMain::SerialStatus(THookSerialReason Reason, const QString& Value)
-{
+void TfrmMain::SerialStatus(THookSerialReason Reason, const QString& Value) {
     switch (Reason) {
     case HR_SerialClose:
         SetStatusText(QStringLiteral("Port ") + Value + QStringLiteral(" closed"));
@@ -68,8 +66,7 @@ void TfrmMain::SerialStatus(THookSerialReason Reason, const QString& Value)
     }
 }
 
-void TfrmMain::SerialDisconnected()
-{
+void TfrmMain::SerialDisconnected() {
     m_silence.stop();
     bitbtnOpen->setText(kOpenCaption);
     ShowErrorMessage(this, QStringLiteral("The instrument on %1 was disconnected.\n"
@@ -77,8 +74,7 @@ void TfrmMain::SerialDisconnected()
                                .arg(SerialLink::DevicePath(Serial.Device)));
 }
 
-void TfrmMain::btnGetScreenClick()
-{
+void TfrmMain::btnGetScreenClick() {
     ApplyModelGeometry(rgHardware->ItemIndex(), Geo, DumpBytes, PixelColors);
     CreateScreenBitmap();
     Stream.Reset();
@@ -90,8 +86,7 @@ void TfrmMain::btnGetScreenClick()
     UpdateDebugLabels();
 }
 
-void TfrmMain::SerialRxData()
-{
+void TfrmMain::SerialRxData() {
     const CaptureResult result = Stream.Append(Serial.ReadAll(), Geo.DumpSize);
     Label1->setText(ByteCountText(Stream.BytesReceived()));
     ProgressBar1->setValue(ProgressPosition(Stream.BytesReceived(), Geo.PixelCount));
@@ -119,14 +114,12 @@ void TfrmMain::SerialRxData()
     }
 }
 
-void TfrmMain::ReplyFellSilent()
-{
+void TfrmMain::ReplyFellSilent() {
     if (Stream.CheckSilence(Geo.DumpSize) == CaptureResult::Mismatch)
         ShowCaptureProblem(Stream.Message());
 }
 
-void TfrmMain::ShowCaptureProblem(const QString& message)
-{
+void TfrmMain::ShowCaptureProblem(const QString& message) {
     SetStatusText(message);
     ProgressBar1->setValue(0);
 }

@@ -9,8 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-void TfrmMain::MyCanvasMouseDown(Qt::MouseButton Button, int X, int Y)
-{
+void TfrmMain::MyCanvasMouseDown(Qt::MouseButton Button, int X, int Y) {
     if (Button == Qt::RightButton) {
         TextStamp(X, Y);
     } else if (Button == Qt::LeftButton) {
@@ -20,8 +19,7 @@ void TfrmMain::MyCanvasMouseDown(Qt::MouseButton Button, int X, int Y)
     }
 }
 
-void TfrmMain::MyCanvasMouseMove(int X, int Y)
-{
+void TfrmMain::MyCanvasMouseMove(int X, int Y) {
     if (!PenDown)
         return;
     Canvas& view = ViewCanvas();
@@ -43,8 +41,7 @@ void TfrmMain::MyCanvasMouseMove(int X, int Y)
     }
 }
 
-void TfrmMain::MyCanvasMouseUp(Qt::MouseButton, int X, int Y)
-{
+void TfrmMain::MyCanvasMouseUp(Qt::MouseButton, int X, int Y) {
     if (!PenDown)
         return;
     PenDown = false;
@@ -62,8 +59,7 @@ void TfrmMain::MyCanvasMouseUp(Qt::MouseButton, int X, int Y)
     }
 }
 
-void TfrmMain::TextStamp(int X, int Y)
-{
+void TfrmMain::TextStamp(int X, int Y) {
     Canvas* bitmap = BitmapCanvas();
     Canvas& view = ViewCanvas();
     const Color bitmapBrush = bitmap ? bitmap->BrushColor() : clWhite;
@@ -87,8 +83,7 @@ void TfrmMain::TextStamp(int X, int Y)
     edtText->clear();
 }
 
-void TfrmMain::ToolLineClick()
-{
+void TfrmMain::ToolLineClick() {
     auto showColor = [](QFrame* panel, Color c) {
         QPalette pal = panel->palette();
         pal.setColor(QPalette::Window, QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)));
@@ -101,20 +96,26 @@ void TfrmMain::ToolLineClick()
     showColor(Panel4, ViewCanvas().PenColor());
 }
 
-void TfrmMain::ToolOvalClick() { ApplyLineColor(); }
+void TfrmMain::ToolOvalClick() {
+    ApplyLineColor();
+}
 
-void TfrmMain::ToolPencilClick() { ApplyLineColor(); }
+void TfrmMain::ToolPencilClick() {
+    ApplyLineColor();
+}
 
-void TfrmMain::LineColorColorChanged() { ApplyLineColor(); }
+void TfrmMain::LineColorColorChanged() {
+    ApplyLineColor();
+}
 
-void TfrmMain::SpinEdit1Change()
-{
+void TfrmMain::SpinEdit1Change() {
     BothCanvases([this](Canvas& c) { c.SetPenWidth(SpinEdit1->value()); });
 }
 
-void TfrmMain::seFontSizeChange()
-{
+void TfrmMain::seFontSizeChange() {
     BothCanvases([this](Canvas& c) { c.SetFontSize(seFontSize->value()); });
 }
 
-void TfrmMain::FontColorColorChanged() { ViewCanvas().SetFontColor(FontColor->ButtonColor()); }
+void TfrmMain::FontColorColorChanged() {
+    ViewCanvas().SetFontColor(FontColor->ButtonColor());
+}

@@ -1,18 +1,17 @@
 // Upscaling the picture and saving it.
 #include "app/pngexport.h"
+#include "app/u_controls.h"
+#include "app/u_main.h"
 #include "capture/rawfile.h"
 #include "decode/frame.h"
 #include "decode/pixel.h"
-#include "app/u_controls.h"
-#include "app/u_main.h"
 #include "image/u_paintbox.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QImageWriter>
 
-void TfrmMain::Button1Click()
-{
+void TfrmMain::Button1Click() {
     const int w = MyCanvas->width(), h = MyCanvas->height();
     imgsrc->resize(w, h);
     imgsrc->ClearPicture();
@@ -37,14 +36,13 @@ void TfrmMain::Button1Click()
     QImageWriter writer(bmp, "bmp");
     if (!writer.write(ScreenBitmap->Image())) {
         MyCanvasPaint(); // the picture stays in view while the user reads why the copy failed
-        throw PanelError(
-            QStringLiteral("Cannot write \"%1\":\n%2").arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+        throw PanelError(QStringLiteral("Cannot write \"%1\":\n%2")
+                             .arg(QDir::toNativeSeparators(bmp), writer.errorString()));
     }
     MyCanvasPaint();
 }
 
-void TfrmMain::OpenDlgClick()
-{
+void TfrmMain::OpenDlgClick() {
     ApplyRawGeometry(Geo, DumpBytes, PixelColors);
     CreateScreenBitmap();
     Open->setDirectory(QDir::current());
@@ -53,8 +51,7 @@ void TfrmMain::OpenDlgClick()
     PlaceDump();
 }
 
-void TfrmMain::PlaceDump()
-{
+void TfrmMain::PlaceDump() {
     const DeviceModel model = rgHardware->ItemIndex();
     DecodeDump(model, Geo.PixelCount, DumpBytes, PixelColors);
     PaintDump(model, Geo.ScreenWidth, Geo.ScreenHeight, PixelColors, ReorderedColors, ScreenBitmap->Image(),
@@ -62,8 +59,7 @@ void TfrmMain::PlaceDump()
     MyCanvasPaint();
 }
 
-void TfrmMain::btnSaveClick()
-{
+void TfrmMain::btnSaveClick() {
     if (!ScreenBitmap)
         return;
     Save->setDirectory(QDir::current());

@@ -19,15 +19,13 @@
 
 namespace {
 
-template <typename W> W* Named(W* widget, const char* name)
-{
+template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
 QPushButton* PictureButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
-                           const QRect& place)
-{
+                           const QRect& place) {
     auto* b = Named(new QPushButton(caption, parent), name);
     if (icon)
         b->setIcon(QIcon(QStringLiteral(":/resources/icons/%1.png").arg(QLatin1String(icon))));
@@ -35,16 +33,14 @@ QPushButton* PictureButton(QWidget* parent, const char* name, const QString& cap
     return b;
 }
 
-QLabel* TextLabel(QWidget* parent, const QString& text, int x, int y)
-{
+QLabel* TextLabel(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     l->adjustSize();
     return l;
 }
 
-QFrame* DebugPanel(QWidget* parent, const char* name, const QRect& place)
-{
+QFrame* DebugPanel(QWidget* parent, const char* name, const QRect& place) {
     auto* p = Named(new QLabel(QString::fromLatin1(name), parent), name);
     p->setFrameStyle(QFrame::Panel | QFrame::Raised);
     p->setAlignment(Qt::AlignCenter);
@@ -56,25 +52,28 @@ QFrame* DebugPanel(QWidget* parent, const char* name, const QRect& place)
 
 } // namespace
 
-void TfrmMain::BuildLayout()
-{
+void TfrmMain::BuildLayout() {
     setWindowTitle(QStringLiteral("Panel Snap SE v.0.96"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/panelsnap.png")));
     // Fixed border with system menu and minimise only.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     statusBar()->setFixedHeight(23);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
-    bitbtnConfig = PictureButton(client, "bitbtnConfig", QStringLiteral("Configure"), "configure", {2, 4, 91, 32});
+    bitbtnConfig =
+        PictureButton(client, "bitbtnConfig", QStringLiteral("Configure"), "configure", {2, 4, 91, 32});
     EditDevice = Named(new QLineEdit(QStringLiteral("COM9"), client), "EditDevice");
     EditDevice->setGeometry(96, 9, 53, 23);
     EditDevice->setStyleSheet(QStringLiteral("QLineEdit { background-color: #eefede; font-size: 12px; }"));
-    EditDevice->setToolTip(QStringLiteral("Name of the  serial port\nex :  \nWindows :  COM1\nLinux : /dev/ttyS0"));
-    bitbtnOpen = PictureButton(client, "bitbtnOpen", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
+    EditDevice->setToolTip(
+        QStringLiteral("Name of the  serial port\nex :  \nWindows :  COM1\nLinux : /dev/ttyS0"));
+    bitbtnOpen =
+        PictureButton(client, "bitbtnOpen", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
     btnNew = PictureButton(client, "btnNew", QStringLiteral("Get screenshot"), "capture", {283, 4, 128, 32});
     cbResize = Named(new QCheckBox(QStringLiteral("Resize"), client), "cbResize");
     cbResize->setGeometry(424, 12, 60, 19);
@@ -123,8 +122,7 @@ void TfrmMain::BuildLayout()
     Open->setOption(QFileDialog::DontUseNativeDialog, true);
 }
 
-void TfrmMain::BuildToolGroups()
-{
+void TfrmMain::BuildToolGroups() {
     QWidget* client = centralWidget();
     GroupBox2 = Named(new QGroupBox(QStringLiteral("Drawing tools"), client), "GroupBox2");
     GroupBox2->setGeometry(810, 177, 134, 106);
@@ -186,8 +184,7 @@ void TfrmMain::BuildToolGroups()
     SpinEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
 }
 
-void TfrmMain::BuildDebugAreas()
-{
+void TfrmMain::BuildDebugAreas() {
     QWidget* client = centralWidget();
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Debugging"), client), "GroupBox1");
     GroupBox1->setGeometry(810, 429, 134, 107);
@@ -207,9 +204,9 @@ void TfrmMain::BuildDebugAreas()
         const char* caption;
         QLabel** value;
         const char* name;
-    } pairs[] = {{"SizeX:", &Label13, "Label13"},         {"SizeY:", &Label12, "Label12"},
-                 {"RawArraySize", &Label15, "Label15"},   {"NumberOfPixels", &Label14, "Label14"},
-                 {"MyCanvasX", &Label19, "Label19"},      {"MyCanvasY", &Label21, "Label21"},
+    } pairs[] = {{"SizeX:", &Label13, "Label13"},        {"SizeY:", &Label12, "Label12"},
+                 {"RawArraySize", &Label15, "Label15"},  {"NumberOfPixels", &Label14, "Label14"},
+                 {"MyCanvasX", &Label19, "Label19"},     {"MyCanvasY", &Label21, "Label21"},
                  {"NumberOfPixels", &Label23, "Label23"}};
     int row = 0;
     for (const auto& p : pairs) {
@@ -218,9 +215,11 @@ void TfrmMain::BuildDebugAreas()
         (*p.value)->setMinimumWidth(80);
         ++row;
     }
-    const char* idle[] = {"Label16", "Label17", "Label24", "Label25", "Label26", "Label27", "Label28", "Label29"};
+    const char* idle[] = {"Label16", "Label17", "Label24", "Label25",
+                          "Label26", "Label27", "Label28", "Label29"};
     for (int i = 0; i < 8; ++i)
-        Named(TextLabel(gbDebug, QString::fromLatin1(idle[i]), 210 + 90 * (i % 2), 22 + 20 * (i / 2)), idle[i]);
+        Named(TextLabel(gbDebug, QString::fromLatin1(idle[i]), 210 + 90 * (i % 2), 22 + 20 * (i / 2)),
+              idle[i]);
     Memo1 = Named(new QPlainTextEdit(QStringLiteral("Memo1"), gbDebug), "Memo1");
     Memo1->setGeometry(400, 22, 214, 248);
 

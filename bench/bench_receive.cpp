@@ -66,5 +66,6 @@ double RunReceiveBench() {
 }
 
 namespace {
-const bool g_receiveRegistered = RegisterBenchSection("receive", [] { return std::optional<double>(RunReceiveBench()); });
+const bool g_receiveRegistered =
+    RegisterBenchSection("receive", [] { return std::optional<double>(RunReceiveBench()); });
 } // namespace

@@ -123,8 +123,7 @@ void SerialLink::OnError(QSerialPort::SerialPortError error) {
     emit Disconnected();
 }
 
-QString PortClosedText(const QString& device)
-{
+QString PortClosedText(const QString& device) {
 #ifdef Q_OS_WIN
     return QStringLiteral("Port \\\\.\\") + device + QStringLiteral(" closed");
 #else

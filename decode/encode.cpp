@@ -4,13 +4,15 @@
 #include <QRandomGenerator>
 #include <cmath>
 
-QByteArray EncodeFrame(DeviceModel model, const QImage& screen)
-{
+QByteArray EncodeFrame(DeviceModel model, const QImage& screen) {
     const ModelInfo& m = ModelAt(model);
     if (screen.width() != m.width || screen.height() != m.height)
         throw PanelError(QStringLiteral("Picture is %1 x %2, the %3 screen is %4 x %5")
-                             .arg(screen.width()).arg(screen.height())
-                             .arg(QLatin1String(m.caption)).arg(m.width).arg(m.height));
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .arg(QLatin1String(m.caption))
+                             .arg(m.width)
+                             .arg(m.height));
     const QImage img = screen.convertToFormat(QImage::Format_RGB32);
     const int W = m.width, H = m.height, hw = W / 2, hh = H / 2;
     QByteArray out(2 * W * H, '\0');
@@ -34,8 +36,7 @@ QByteArray EncodeFrame(DeviceModel model, const QImage& screen)
     return out;
 }
 
-QImage BuiltInTestScreen(int width, int height, quint32 seed)
-{
+QImage BuiltInTestScreen(int width, int height, quint32 seed) {
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(qRgb(0, 0, 0));
     const int left = width / 16, top = height / 16;
@@ -66,7 +67,8 @@ QImage BuiltInTestScreen(int width, int height, quint32 seed)
         f.setStyleStrategy(QFont::NoAntialias);
         p.setFont(f);
         p.setPen(QColor(248, 252, 248));
-        p.drawText(QRect(2, 0, width - 4, top), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("S11 LOGMAG 10dB/"));
+        p.drawText(QRect(2, 0, width - 4, top), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("S11 LOGMAG 10dB/"));
         p.setPen(QColor(0, 252, 248));
         p.drawText(QRect(2, height - top, width - 4, top), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("START 50kHz  STOP 900MHz"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
 #include <QRgb>
+#include <QtGlobal>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,19 +11,25 @@ using Color = quint32;
 using TByteArr = std::vector<quint8>;
 using ColorArr = std::vector<Color>;
 
-constexpr Color RgbColor(int r, int g, int b)
-{
+constexpr Color RgbColor(int r, int g, int b) {
     return Color(r & 0xFF) | (Color(g & 0xFF) << 8) | (Color(b & 0xFF) << 16);
 }
-constexpr int ColorRed(Color c) { return int(c & 0xFF); }
-constexpr int ColorGreen(Color c) { return int((c >> 8) & 0xFF); }
-constexpr int ColorBlue(Color c) { return int((c >> 16) & 0xFF); }
+constexpr int ColorRed(Color c) {
+    return int(c & 0xFF);
+}
+constexpr int ColorGreen(Color c) {
+    return int((c >> 8) & 0xFF);
+}
+constexpr int ColorBlue(Color c) {
+    return int((c >> 16) & 0xFF);
+}
 
-constexpr QRgb ColorToRgb(Color c)
-{
+constexpr QRgb ColorToRgb(Color c) {
     return 0xFF000000u | (QRgb(ColorRed(c)) << 16) | (QRgb(ColorGreen(c)) << 8) | QRgb(ColorBlue(c));
 }
-constexpr Color RgbToColor(QRgb q) { return RgbColor(int((q >> 16) & 0xFF), int((q >> 8) & 0xFF), int(q & 0xFF)); }
+constexpr Color RgbToColor(QRgb q) {
+    return RgbColor(int((q >> 16) & 0xFF), int((q >> 8) & 0xFF), int(q & 0xFF));
+}
 
 constexpr Color clBlack = RgbColor(0, 0, 0);
 constexpr Color clWhite = RgbColor(255, 255, 255);

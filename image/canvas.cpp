@@ -7,20 +7,20 @@
 
 namespace {
 
-QColor ToQColor(Color c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+QColor ToQColor(Color c) {
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
 
 } // namespace
 
-int Canvas::FontSize() const
-{
+int Canvas::FontSize() const {
     if (m_fontSize > 0)
         return m_fontSize;
     const int appSize = QFont().pointSize();
     return appSize > 0 ? appSize : 9;
 }
 
-void Canvas::FillRect(int x1, int y1, int x2, int y2)
-{
+void Canvas::FillRect(int x1, int y1, int x2, int y2) {
     if (!Usable())
         return;
     QPainter p(m_target);
@@ -29,8 +29,7 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2)
     Changed();
 }
 
-void Canvas::Draw(int x, int y, const QImage& image)
-{
+void Canvas::Draw(int x, int y, const QImage& image) {
     if (!Usable() || image.isNull())
         return;
     QPainter p(m_target);
@@ -40,8 +39,7 @@ void Canvas::Draw(int x, int y, const QImage& image)
     Changed();
 }
 
-void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)
-{
+void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
     if (!Usable() || source.isNull())
         return;
     if (dest.size() != sourceRect.size()) {
@@ -55,8 +53,7 @@ void Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sour
     Changed();
 }
 
-QImage StretchNearest(const QImage& source, int width, int height)
-{
+QImage StretchNearest(const QImage& source, int width, int height) {
     QImage src = source.convertToFormat(QImage::Format_RGB32);
     QImage out(qMax(width, 0), qMax(height, 0), QImage::Format_RGB32);
     if (out.isNull() || src.isNull())
@@ -74,15 +71,13 @@ QImage StretchNearest(const QImage& source, int width, int height)
     return out;
 }
 
-void Canvas::StretchDraw(const QRect& dest, const QImage& image)
-{
+void Canvas::StretchDraw(const QRect& dest, const QImage& image) {
     if (!Usable() || image.isNull() || dest.isEmpty())
         return;
     Draw(dest.x(), dest.y(), StretchNearest(image, dest.width(), dest.height()));
 }
 
-void Canvas::Line(int x1, int y1, int x2, int y2)
-{
+void Canvas::Line(int x1, int y1, int x2, int y2) {
     if (!Usable())
         return;
     QPainter p(m_target);
@@ -93,8 +88,7 @@ void Canvas::Line(int x1, int y1, int x2, int y2)
     Changed();
 }
 
-void Canvas::Ellipse(int x1, int y1, int x2, int y2)
-{
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (!Usable())
         return;
     QPainter p(m_target);
@@ -109,8 +103,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     Changed();
 }
 
-void Canvas::TextOut(int x, int y, const QString& text)
-{
+void Canvas::TextOut(int x, int y, const QString& text) {
     if (!Usable() || text.isEmpty())
         return;
     QFont font;
@@ -127,23 +120,20 @@ void Canvas::TextOut(int x, int y, const QString& text)
     Changed();
 }
 
-void Canvas::SetPixel(int x, int y, Color c)
-{
+void Canvas::SetPixel(int x, int y, Color c) {
     if (!Usable() || !m_target->rect().contains(x, y))
         return;
     m_target->setPixel(x, y, ColorToRgb(c));
     Changed();
 }
 
-Color Canvas::Pixel(int x, int y) const
-{
+Color Canvas::Pixel(int x, int y) const {
     if (!Usable() || !m_target->rect().contains(x, y))
         return 0;
     return RgbToColor(m_target->pixel(x, y));
 }
 
-void Bitmap::SetSize(int width, int height)
-{
+void Bitmap::SetSize(int width, int height) {
     width = qMax(width, 0);
     height = qMax(height, 0);
     if (width == m_image.width() && height == m_image.height())

@@ -26,8 +26,7 @@ public:
     void SetPenWidth(int w) { m_penWidth = w < 1 ? 1 : w; }
     Color BrushColor() const { return m_brushColor; }
     // A clear brush turns solid when it gets a colour, as the drawing code expects.
-    void SetBrushColor(Color c)
-    {
+    void SetBrushColor(Color c) {
         m_brushColor = c;
         m_brushStyle = bsSolid;
     }
@@ -52,8 +51,7 @@ public:
 
 private:
     bool Usable() const { return m_target && !m_target->isNull(); }
-    void Changed() const
-    {
+    void Changed() const {
         if (m_onChange)
             m_onChange();
     }

@@ -3,8 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), m_canvas(&m_image)
-{
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), m_canvas(&m_image) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_canvas.SetOnChange([this] {
@@ -13,8 +12,7 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), m_canvas(&m_image)
     });
 }
 
-void TPaintBox::SetSize(int width, int height)
-{
+void TPaintBox::SetSize(int width, int height) {
     width = qMax(width, 0);
     height = qMax(height, 0);
     setFixedSize(width, height);
@@ -26,8 +24,7 @@ void TPaintBox::SetSize(int width, int height)
     }
 }
 
-void TPaintBox::paintEvent(QPaintEvent*)
-{
+void TPaintBox::paintEvent(QPaintEvent*) {
     // Our own drawing asked for this paint: show the canvas as it is, previews included.
     if (!m_drawnSincePaint)
         emit Paint();
@@ -37,32 +34,27 @@ void TPaintBox::paintEvent(QPaintEvent*)
         p.drawImage(0, 0, m_image);
 }
 
-void TPaintBox::mousePressEvent(QMouseEvent* e)
-{
+void TPaintBox::mousePressEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     emit MouseDown(e->button(), pt.x(), pt.y());
 }
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* e)
-{
+void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     emit MouseMove(pt.x(), pt.y());
 }
 
-void TPaintBox::mouseReleaseEvent(QMouseEvent* e)
-{
+void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     emit MouseUp(e->button(), pt.x(), pt.y());
 }
 
-void TImage::ClearPicture()
-{
+void TImage::ClearPicture() {
     m_picture = QImage();
     update();
 }
 
-Canvas& TImage::GetCanvas()
-{
+Canvas& TImage::GetCanvas() {
     if (m_picture.isNull() && width() > 0 && height() > 0) {
         m_picture = QImage(width(), height(), QImage::Format_RGB32);
         m_picture.fill(Qt::white);
@@ -70,8 +62,7 @@ Canvas& TImage::GetCanvas()
     return m_canvas;
 }
 
-void TImage::paintEvent(QPaintEvent*)
-{
+void TImage::paintEvent(QPaintEvent*) {
     if (m_picture.isNull())
         return;
     QPainter p(this);

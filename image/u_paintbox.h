@@ -14,8 +14,7 @@ public:
     Canvas& GetCanvas() { return m_canvas; }
     const QImage& Image() const { return m_image; }
     // For writers that fill the view's pixels directly; the change shows at the next paint.
-    QImage& EditImage()
-    {
+    QImage& EditImage() {
         m_drawnSincePaint = true;
         update();
         return m_image;

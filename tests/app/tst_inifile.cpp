@@ -10,8 +10,7 @@ class TestIniFile : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString Write(const QByteArray& content)
-    {
+    QString Write(const QByteArray& content) {
         const QString path = m_dir.filePath(QStringLiteral("PanelSnap.ini"));
         WriteWholeFile(path, content);
         return path;
@@ -19,52 +18,71 @@ class TestIniFile : public QObject {
     static QByteArray Read(const QString& path) { return ReadWholeFile(path); }
 
 private slots:
-    void readsText_data()
-    {
+    void readsText_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         const QString def = QStringLiteral("DEFAULT");
-        QTest::newRow("plain") << QByteArray("[VNA type]\r\nType=H 4\r\n") << "VNA type" << "Type" << "H 4";
-        QTest::newRow("blanks around = and line") << QByteArray("  [VNA type]  \n  Type  =  tinySA  \n") << "VNA type"
-                                                  << "Type" << "tinySA";
-        QTest::newRow("section and key in other case") << QByteArray("[vna TYPE]\nTYPE=Tavro\n") << "VNA type" << "Type"
+        QTest::newRow("plain") << QByteArray("[VNA type]\r\nType=H 4\r\n") << "VNA type"
+                               << "Type"
+                               << "H 4";
+        QTest::newRow("blanks around = and line")
+            << QByteArray("  [VNA type]  \n  Type  =  tinySA  \n") << "VNA type"
+            << "Type"
+            << "tinySA";
+        QTest::newRow("section and key in other case") << QByteArray("[vna TYPE]\nTYPE=Tavro\n") << "VNA type"
+                                                       << "Type"
                                                        << "Tavro";
-        QTest::newRow("double quotes stripped") << QByteArray("[VNA type]\nType=\"H 4\"\n") << "VNA type" << "Type"
+        QTest::newRow("double quotes stripped") << QByteArray("[VNA type]\nType=\"H 4\"\n") << "VNA type"
+                                                << "Type"
                                                 << "H 4";
-        QTest::newRow("apostrophes stripped") << QByteArray("[COM]\nPort='/dev/ttyACM0'\n") << "COM" << "Port"
+        QTest::newRow("apostrophes stripped") << QByteArray("[COM]\nPort='/dev/ttyACM0'\n") << "COM"
+                                              << "Port"
                                               << "/dev/ttyACM0";
-        QTest::newRow("mixed quotes kept") << QByteArray("[COM]\nPort=\"COM3'\n") << "COM" << "Port" << "\"COM3'";
-        QTest::newRow("lone quote kept") << QByteArray("[COM]\nPort=\"\n") << "COM" << "Port" << "\"";
-        QTest::newRow("empty value is empty text") << QByteArray("[COM]\nPort=\n") << "COM" << "Port" << "";
-        QTest::newRow("missing key gives default") << QByteArray("[COM]\nBaud=9600\n") << "COM" << "Port" << def;
-        QTest::newRow("missing section gives default") << QByteArray("[Other]\nPort=COM1\n") << "COM" << "Port"
-                                                       << def;
-        QTest::newRow("first matching section counts") << QByteArray("[COM]\nBaud=1\n[COM]\nPort=COM2\n") << "COM"
+        QTest::newRow("mixed quotes kept") << QByteArray("[COM]\nPort=\"COM3'\n") << "COM"
+                                           << "Port"
+                                           << "\"COM3'";
+        QTest::newRow("lone quote kept") << QByteArray("[COM]\nPort=\"\n") << "COM"
+                                         << "Port"
+                                         << "\"";
+        QTest::newRow("empty value is empty text") << QByteArray("[COM]\nPort=\n") << "COM"
+                                                   << "Port"
+                                                   << "";
+        QTest::newRow("missing key gives default") << QByteArray("[COM]\nBaud=9600\n") << "COM"
+                                                   << "Port" << def;
+        QTest::newRow("missing section gives default") << QByteArray("[Other]\nPort=COM1\n") << "COM"
                                                        << "Port" << def;
-        QTest::newRow("first matching key counts") << QByteArray("[COM]\nPort=COM1\nport=COM2\n") << "COM" << "Port"
+        QTest::newRow("first matching section counts")
+            << QByteArray("[COM]\nBaud=1\n[COM]\nPort=COM2\n") << "COM"
+            << "Port" << def;
+        QTest::newRow("first matching key counts") << QByteArray("[COM]\nPort=COM1\nport=COM2\n") << "COM"
+                                                   << "Port"
                                                    << "COM1";
-        QTest::newRow("comment is no entry") << QByteArray("[COM]\n;Port=COM1\n") << "COM" << "Port" << def;
-        QTest::newRow("value keeps later =") << QByteArray("[COM]\nPort=a=b\n") << "COM" << "Port" << "a=b";
-        QTest::newRow("entry before any section ignored") << QByteArray("Port=COM1\n[COM]\n") << "COM" << "Port"
-                                                          << def;
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[COM]\r\nPort=COM4\r\n") << "COM" << "Port"
+        QTest::newRow("comment is no entry") << QByteArray("[COM]\n;Port=COM1\n") << "COM"
+                                             << "Port" << def;
+        QTest::newRow("value keeps later =") << QByteArray("[COM]\nPort=a=b\n") << "COM"
+                                             << "Port"
+                                             << "a=b";
+        QTest::newRow("entry before any section ignored") << QByteArray("Port=COM1\n[COM]\n") << "COM"
+                                                          << "Port" << def;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[COM]\r\nPort=COM4\r\n") << "COM"
+                                         << "Port"
                                          << "COM4";
-        QTest::newRow("no file") << QByteArray() << "COM" << "Port" << def;
+        QTest::newRow("no file") << QByteArray() << "COM"
+                                 << "Port" << def;
     }
-    void readsText()
-    {
+    void readsText() {
         QFETCH(QByteArray, content);
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        const QString path = content.isEmpty() ? m_dir.filePath(QStringLiteral("absent.ini")) : Write(content);
+        const QString path =
+            content.isEmpty() ? m_dir.filePath(QStringLiteral("absent.ini")) : Write(content);
         QCOMPARE(IniFile(path).ReadString(section, key, QStringLiteral("DEFAULT")), expected);
     }
 
-    void readsBool_data()
-    {
+    void readsBool_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("defaultValue");
         QTest::addColumn<bool>("expected");
@@ -78,33 +96,33 @@ private slots:
         QTest::newRow("empty gives default false") << QByteArray("") << false << false;
         QTest::newRow("quoted 1") << QByteArray("\"1\"") << false << true;
     }
-    void readsBool()
-    {
+    void readsBool() {
         QFETCH(QByteArray, value);
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
         const IniFile ini(Write("[Picture]\nResize=" + value + "\n"));
         QCOMPARE(ini.ReadBool(QStringLiteral("Picture"), QStringLiteral("Resize"), defaultValue), expected);
-        QCOMPARE(ini.ReadBool(QStringLiteral("Picture"), QStringLiteral("Missing"), defaultValue), defaultValue);
+        QCOMPARE(ini.ReadBool(QStringLiteral("Picture"), QStringLiteral("Missing"), defaultValue),
+                 defaultValue);
     }
 
-    void writesTheFileForm()
-    {
-        const QString path = Write("  [COM]  \n; the instrument\n\n Port = COM3 \nweird line\n[VNA type]\nType=H 4\n");
+    void writesTheFileForm() {
+        const QString path =
+            Write("  [COM]  \n; the instrument\n\n Port = COM3 \nweird line\n[VNA type]\nType=H 4\n");
         IniFile ini(path);
         ini.WriteString(QStringLiteral("vna type"), QStringLiteral("TYPE"), QStringLiteral("tinySA"));
         ini.WriteBool(QStringLiteral("Picture"), QStringLiteral("Resize"), false);
         ini.WriteString(QStringLiteral("COM"), QStringLiteral("Baud"), QStringLiteral("9600"));
-        QCOMPARE(Read(path), QByteArray("[COM]\r\n; the instrument\r\nPort=COM3\r\nweird line\r\nBaud=9600\r\n\r\n"
-                                        "[VNA type]\r\nType=tinySA\r\n\r\n"
-                                        "[Picture]\r\nResize=0\r\n"));
+        QCOMPARE(Read(path),
+                 QByteArray("[COM]\r\n; the instrument\r\nPort=COM3\r\nweird line\r\nBaud=9600\r\n\r\n"
+                            "[VNA type]\r\nType=tinySA\r\n\r\n"
+                            "[Picture]\r\nResize=0\r\n"));
         // What was written reads back from a fresh copy.
         QCOMPARE(IniFile(path).ReadString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
                  QStringLiteral("tinySA"));
     }
 
-    void firstWriteCreatesTheFile()
-    {
+    void firstWriteCreatesTheFile() {
         const QString path = m_dir.filePath(QStringLiteral("new.ini"));
         IniFile ini(path);
         QVERIFY(!QFile::exists(path));
@@ -112,8 +130,7 @@ private slots:
         QCOMPARE(Read(path), QByteArray("[VNA type]\r\nType=F v3.1\r\n"));
     }
 
-    void failedWriteKeepsFileAndValue()
-    {
+    void failedWriteKeepsFileAndValue() {
         QTemporaryDir locked;
         const QString path = locked.filePath(QStringLiteral("PanelSnap.ini"));
         QVERIFY(WriteWholeFile(path, "[COM]\r\nPort=COM5\r\n"));
@@ -129,7 +146,8 @@ private slots:
             QVERIFY2(message.contains(path), qPrintable(message));
         }
         QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM5\r\n"));
-        QCOMPARE(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"), QString()), QStringLiteral("COM6"));
+        QCOMPARE(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM6"));
     }
 };
 

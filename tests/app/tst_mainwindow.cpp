@@ -3,28 +3,27 @@
 
 #include "app/u_controls.h"
 
+#include "app/u_frmAbout.h"
+#include "app/u_frmHelp.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QToolButton>
-#include <QDir>
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
-#include "app/u_frmAbout.h"
-#include "app/u_frmHelp.h"
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void startUp_data()
-    {
+    void startUp_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<int>("item");
         QTest::addColumn<QSize>("view");
@@ -32,24 +31,24 @@ private slots:
         QTest::addColumn<bool>("resizeTicked");
         QTest::addColumn<QByteArray>("iniAfter"); // empty: no file at all
 
-        QTest::newRow("no settings file") << QByteArray() << 0 << QSize(800, 480) << false << true << QByteArray();
+        QTest::newRow("no settings file")
+            << QByteArray() << 0 << QSize(800, 480) << false << true << QByteArray();
         // Written in a loose form, so the rewrite during start-up shows in the file.
-        QTest::newRow("H 4 stored") << QByteArray("[VNA type]\n Type = H 4 \n") << 2 << QSize(480, 320) << true
-                                    << true << QByteArray("[VNA type]\r\nType=H 4\r\n");
-        QTest::newRow("Tavro stored") << QByteArray("[VNA type]\nType=Tavro\n") << 3 << QSize(320, 240) << true
-                                      << true << QByteArray("[VNA type]\r\nType=Tavro\r\n");
+        QTest::newRow("H 4 stored") << QByteArray("[VNA type]\n Type = H 4 \n") << 2 << QSize(480, 320)
+                                    << true << true << QByteArray("[VNA type]\r\nType=H 4\r\n");
+        QTest::newRow("Tavro stored") << QByteArray("[VNA type]\nType=Tavro\n") << 3 << QSize(320, 240)
+                                      << true << true << QByteArray("[VNA type]\r\nType=Tavro\r\n");
         QTest::newRow("lower-case name matches nothing")
             << QByteArray("[VNA type]\n Type = h 4 \n") << 0 << QSize(0, 0) << false << true
             << QByteArray("[VNA type]\n Type = h 4 \n");
         QTest::newRow("tinySA with Resize off")
-            << QByteArray("[VNA type]\nType=tinySA\n[Picture]\nResize=0\n") << 4 << QSize(320, 240) << true << false
-            << QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n");
+            << QByteArray("[VNA type]\nType=tinySA\n[Picture]\nResize=0\n") << 4 << QSize(320, 240) << true
+            << false << QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n");
         QTest::newRow("first model stored is not rewritten")
             << QByteArray("[VNA type]\n Type = F v3.1 \n") << 0 << QSize(800, 480) << false << true
             << QByteArray("[VNA type]\n Type = F v3.1 \n");
     }
-    void startUp()
-    {
+    void startUp() {
         QFETCH(QByteArray, ini);
         QFETCH(int, item);
         QFETCH(QSize, view);
@@ -79,8 +78,7 @@ private slots:
         QVERIFY(fx.errors.isEmpty());
     }
 
-    void windowAfterStartUp()
-    {
+    void windowAfterStartUp() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         QVERIFY(fx.Show());
@@ -101,8 +99,9 @@ private slots:
         QVERIFY(w.Label1->text().isEmpty());
         QVERIFY(w.ToolLine->isChecked());
         const std::pair<QPushButton*, QString> captions[] = {
-            {w.bitbtnConfig, "Configure"}, {w.bitbtnOpen, "Open COM port"}, {w.btnNew, "Get screenshot"},
-            {w.btnSave1, "Save As"},       {w.BitBtn2, "&Help"},            {w.BitBtnAbout, "About..."},
+            {w.bitbtnConfig, "Configure"}, {w.bitbtnOpen, "Open COM port"},
+            {w.btnNew, "Get screenshot"},  {w.btnSave1, "Save As"},
+            {w.BitBtn2, "&Help"},          {w.BitBtnAbout, "About..."},
             {w.OpenDlg, "Open RAW"}};
         for (const auto& [button, caption] : captions)
             QCOMPARE(button->text(), caption);
@@ -115,8 +114,7 @@ private slots:
         QCOMPARE(w.MyCanvas->Image().pixel(10, 10), qRgb(255, 255, 255));
     }
 
-    void aboutAndHelpShowModally()
-    {
+    void aboutAndHelpShowModally() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         QVERIFY(fx.Show());
@@ -134,8 +132,7 @@ private slots:
         }
     }
 
-    void selectingModels()
-    {
+    void selectingModels() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         QVERIFY(fx.Show());
@@ -155,8 +152,7 @@ private slots:
         QCOMPARE(fx.IniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
     }
 
-    void closeWritesModelAndResize()
-    {
+    void closeWritesModelAndResize() {
         WindowFixture fx;
         fx.Create();
         QVERIFY(fx.Show());
@@ -166,19 +162,18 @@ private slots:
         QVERIFY(!fx.Window().Settings);
     }
 
-    void closeWritesUnmatchedNameBack()
-    {
+    void closeWritesUnmatchedNameBack() {
         WindowFixture fx;
         fx.WriteIni("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n");
         TfrmMain& w = fx.Create();
         QCOMPARE(w.EditDevice->text(), QStringLiteral("/dev/ttyUSB3"));
         w.close();
-        QCOMPARE(fx.IniContent(), QByteArray("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n\r\n"
-                                             "[Picture]\r\nResize=1\r\n"));
+        QCOMPARE(fx.IniContent(),
+                 QByteArray("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n\r\n"
+                            "[Picture]\r\nResize=1\r\n"));
     }
 
-    void closeWithUnwritableSettingsStillCloses()
-    {
+    void closeWithUnwritableSettingsStillCloses() {
         WindowFixture fx;
         // A folder where the settings file should be: nothing can be written there.
         QVERIFY(QDir().mkpath(fx.IniPath()));

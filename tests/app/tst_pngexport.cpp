@@ -3,39 +3,43 @@
 #include "support/testutil.h"
 #include "support/windowfixture.h"
 
-#include "image/u_paintbox.h"
 #include "app/u_controls.h"
+#include "image/u_paintbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QTest>
-#include <QTimer>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QDir>
-
+#include <QTest>
+#include <QTimer>
 
 class TestPngExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void defaultName_data()
-    {
+    void defaultName_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("dateFormat");
         QTest::addColumn<QString>("timeFormat");
         QTest::addColumn<QString>("expected");
         const QDateTime moment(QDate(2024, 12, 14), QTime(10, 8, 5));
-        QTest::newRow("day.month.year, 24 hours") << moment << "dd.MM.yyyy" << "HH:mm:ss" << "14122024100805";
-        QTest::newRow("month/day/year, 12 hours with marker") << moment << "M/d/yyyy" << "h:mm:ss AP"
+        QTest::newRow("day.month.year, 24 hours") << moment << "dd.MM.yyyy"
+                                                  << "HH:mm:ss"
+                                                  << "14122024100805";
+        QTest::newRow("month/day/year, 12 hours with marker") << moment << "M/d/yyyy"
+                                                              << "h:mm:ss AP"
                                                               << "12142024100805";
         QTest::newRow("midnight gives the date only")
-            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0)) << "dd.MM.yyyy" << "HH:mm:ss" << "14122024";
+            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0)) << "dd.MM.yyyy"
+            << "HH:mm:ss"
+            << "14122024";
         QTest::newRow("one second past midnight")
-            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1)) << "dd.MM.yyyy" << "HH:mm:ss" << "14122024000001";
+            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1)) << "dd.MM.yyyy"
+            << "HH:mm:ss"
+            << "14122024000001";
     }
-    void defaultName()
-    {
+    void defaultName() {
         QFETCH(QDateTime, now);
         QFETCH(QString, dateFormat);
         QFETCH(QString, timeFormat);
@@ -43,15 +47,13 @@ private slots:
         QCOMPARE(DefaultSaveName(now, dateFormat, timeFormat), expected);
     }
 
-    void localeNameHasNoTimeZoneDigits()
-    {
+    void localeNameHasNoTimeZoneDigits() {
         const QDateTime moment(QDate(2024, 12, 14), QTime(10, 8, 5), Qt::OffsetFromUTC, 3600);
         const QString name = DefaultSaveName(moment, QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(name.endsWith(QStringLiteral("100805")), qPrintable(name));
     }
 
-    void savedPngHoldsEveryPixel()
-    {
+    void savedPngHoldsEveryPixel() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         QVERIFY(fx.Show());
@@ -64,16 +66,16 @@ private slots:
         QString proposed;
         AnswerFileDialog(w.Save, QStringLiteral("capture"), &proposed);
         w.btnSaveClick();
-        QVERIFY2(QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral("^\\d{6,}(\\.png)?$"))),
-                 qPrintable(proposed));
+        QVERIFY2(
+            QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral("^\\d{6,}(\\.png)?$"))),
+            qPrintable(proposed));
         const QImage saved(fx.Path(QStringLiteral("capture.png")));
         QCOMPARE(saved.size(), QSize(800, 480));
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), w.ScreenBitmap->Image());
         QCOMPARE(w.MyCanvas->Image(), w.ScreenBitmap->Image()); // view repainted afterwards
     }
 
-    void otherExtensionKeptAndCancelWritesNothing()
-    {
+    void otherExtensionKeptAndCancelWritesNothing() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         AnswerFileDialog(w.Save, QStringLiteral("shot.dat"));
@@ -85,8 +87,7 @@ private slots:
                  QStringList({QStringLiteral("shot.dat")})); // still no settings file either
     }
 
-    void failedSaveKeepsExistingFile()
-    {
+    void failedSaveKeepsExistingFile() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         const QString folder = fx.Path(QStringLiteral("locked"));

@@ -5,17 +5,17 @@
 #include "image/u_paintbox.h"
 #include "support/windowfixture.h"
 
+#include "capture/u_setupdialog.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QApplication>
-#include <QComboBox>
 #include <QTimer>
-#include "capture/u_setupdialog.h"
 
 class TestCaptureFlow : public QObject {
     Q_OBJECT
@@ -24,14 +24,12 @@ class TestCaptureFlow : public QObject {
     std::unique_ptr<FakeInstrument> m_vna;
     TfrmMain* w = nullptr;
 
-    void StartInstrument(FakeInstrument::Options options)
-    {
+    void StartInstrument(FakeInstrument::Options options) {
         m_vna = std::make_unique<FakeInstrument>(options);
         m_vna->Start();
     }
     // Selects the model, opens the stand-in's port and asks for a screenshot.
-    void Capture(int model, bool resize)
-    {
+    void Capture(int model, bool resize) {
         QTest::mouseClick(w->rgHardware->Item(model), Qt::LeftButton);
         w->cbResize->setChecked(resize);
         w->EditDevice->setText(m_vna->DevicePath());
@@ -43,28 +41,24 @@ class TestCaptureFlow : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_fx = std::make_unique<WindowFixture>();
         w = &m_fx->Create();
         QVERIFY(m_fx->Show());
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_fx.reset();
         m_vna.reset();
     }
 
-    void everyModelGivesItsScreen_data()
-    {
+    void everyModelGivesItsScreen_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("chunk");
         for (int m = 0; m < ModelCount; ++m)
             QTest::newRow(ModelAt(m).settingsName) << m << 0;
         QTest::newRow("F v2.2 in 64-byte pieces") << 1 << 64;
     }
-    void everyModelGivesItsScreen()
-    {
+    void everyModelGivesItsScreen() {
         QFETCH(int, model);
         QFETCH(int, chunk);
         FakeInstrument::Options options;
@@ -75,9 +69,9 @@ private slots:
         Capture(model, false);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(w->Label1->text(),
-                                  QStringLiteral("%1 bytes received").arg(2 * ModelAt(model).width * ModelAt(model).height),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->Label1->text(),
+            QStringLiteral("%1 bytes received").arg(2 * ModelAt(model).width * ModelAt(model).height), 20000);
         QCOMPARE(w->ScreenBitmap->Image(), m_vna->Screen());
         QCOMPARE(w->MyCanvas->Image(), m_vna->Screen());
         QCOMPARE(w->ProgressBar1->value(), 0);
@@ -85,8 +79,7 @@ private slots:
         QVERIFY(m_fx->errors.isEmpty());
     }
 
-    void tinySaWithResizeIsUpscaled()
-    {
+    void tinySaWithResizeIsUpscaled() {
         FakeInstrument::Options options;
         options.model = 4;
         options.stalePrompt = true; // a prompt left over from an earlier command comes first
@@ -107,16 +100,14 @@ private slots:
         QCOMPARE(QSize(w->Geo.ScreenWidth, w->Geo.ScreenHeight), QSize(320, 240));
     }
 
-    void replyForAnotherModelIsNotPainted_data()
-    {
+    void replyForAnotherModelIsNotPainted_data() {
         QTest::addColumn<int>("sender");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("said");
         QTest::newRow("shorter: ends in silence") << 4 << 2 << "153600";
         QTest::newRow("longer: prompt comes late") << 2 << 4 << "307200";
     }
-    void replyForAnotherModelIsNotPainted()
-    {
+    void replyForAnotherModelIsNotPainted() {
         QFETCH(int, sender);
         QFETCH(int, selected);
         QFETCH(QString, said);
@@ -134,8 +125,7 @@ private slots:
         QCOMPARE(w->ScreenBitmap->Image(), white);
     }
 
-    void firmwareWithoutScreenDump()
-    {
+    void firmwareWithoutScreenDump() {
         FakeInstrument::Options options;
         options.model = 3;
         options.noScreenDump = true;
@@ -146,8 +136,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->StatusText().contains(QStringLiteral("no screen dump command")), 20000);
     }
 
-    void cablePulledMidCapture()
-    {
+    void cablePulledMidCapture() {
         FakeInstrument::Options options;
         options.model = 0;
         options.chunkSize = 4096;
@@ -175,8 +164,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->ScreenBitmap->Image(), m_vna->Screen(), 20000);
     }
 
-    void getScreenshotWithPortClosed()
-    {
+    void getScreenshotWithPortClosed() {
         w->Label1->setText(QStringLiteral("42 bytes received"));
         w->ProgressBar1->setValue(30);
         w->ScreenBitmap->GetCanvas().Line(0, 0, 100, 100);
@@ -188,8 +176,7 @@ private slots:
         QCOMPARE(w->Stream.BytesReceived(), 0);
     }
 
-    void failedOpenSaysWhy()
-    {
+    void failedOpenSaysWhy() {
         const QString missing = m_fx->Path(QStringLiteral("ttyNOPE"));
         w->EditDevice->setText(missing);
         const QString status = w->StatusText();
@@ -202,14 +189,12 @@ private slots:
         QCOMPARE(w->StatusText(), status);
     }
 
-    void configureEndsClosedAndStoresTheDevice_data()
-    {
+    void configureEndsClosedAndStoresTheDevice_data() {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("confirmed") << true;
         QTest::newRow("cancelled") << false;
     }
-    void configureEndsClosedAndStoresTheDevice()
-    {
+    void configureEndsClosedAndStoresTheDevice() {
         QFETCH(bool, confirm);
         StartInstrument({});
         w->EditDevice->setText(m_vna->DevicePath());
@@ -235,8 +220,7 @@ private slots:
         QCOMPARE(m_fx->IniContent(), QByteArray("[COM]\r\nPort=") + chosen.toUtf8() + "\r\n");
     }
 
-    void closingTheWindowClosesThePort()
-    {
+    void closingTheWindowClosesThePort() {
         StartInstrument({});
         w->EditDevice->setText(m_vna->DevicePath());
         QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);

@@ -1,8 +1,8 @@
+#include "app/u_controls.h"
 #include "decode/encode.h"
 #include "image/u_paintbox.h"
 #include "support/testutil.h"
 #include "support/windowfixture.h"
-#include "app/u_controls.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -12,7 +12,9 @@
 
 namespace {
 
-QByteArray SavedStream(const QByteArray& frame) { return "capture\r\n" + frame + "ch> "; }
+QByteArray SavedStream(const QByteArray& frame) {
+    return "capture\r\n" + frame + "ch> ";
+}
 
 } // namespace
 
@@ -20,8 +22,7 @@ class TestOpenRaw : public QObject {
     Q_OBJECT
 
 private slots:
-    void loadsWithTheSelectedModel_data()
-    {
+    void loadsWithTheSelectedModel_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("trailing"); // bytes after the frame: 4 for the prompt
@@ -31,8 +32,7 @@ private slots:
         QTest::newRow("no prompt: exactly echo and frame") << 0 << "capture.hex" << 0;
         QTest::newRow("name outside ASCII") << 0 << QStringLiteral("Messung äöü 日本.hex") << 4;
     }
-    void loadsWithTheSelectedModel()
-    {
+    void loadsWithTheSelectedModel() {
         QFETCH(int, model);
         QFETCH(QString, fileName);
         QFETCH(int, trailing);
@@ -62,18 +62,18 @@ private slots:
         QCOMPARE(qint64(w.DumpBytes.size()), qint64(768008));
     }
 
-    void shortFileDecodesNothing()
-    {
+    void shortFileDecodesNothing() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         const QByteArray frame = EncodeFrame(0, BuiltInTestScreen(800, 480));
-        QVERIFY(WriteWholeFile(fx.Path(QStringLiteral("short.hex")), SavedStream(frame).left(9 + 768000 - 1)));
+        QVERIFY(
+            WriteWholeFile(fx.Path(QStringLiteral("short.hex")), SavedStream(frame).left(9 + 768000 - 1)));
         AnswerFileDialog(w.Open, fx.Path(QStringLiteral("short.hex")));
         Guarded(&w, [&] { w.OpenDlgClick(); });
         QCOMPARE(fx.errors.size(), 1);
         const QString message = fx.errors.first();
-        QVERIFY2(message.contains(QStringLiteral("short.hex")) && message.contains(QStringLiteral("768008")) &&
-                     message.contains(QStringLiteral("768009")),
+        QVERIFY2(message.contains(QStringLiteral("short.hex")) &&
+                     message.contains(QStringLiteral("768008")) && message.contains(QStringLiteral("768009")),
                  qPrintable(message));
         QImage white(800, 480, QImage::Format_RGB32);
         white.fill(Qt::white);
@@ -81,8 +81,7 @@ private slots:
         QVERIFY(w.isEnabled());
     }
 
-    void cancelledAfterTinySaCapture()
-    {
+    void cancelledAfterTinySaCapture() {
         WindowFixture fx;
         TfrmMain& w = fx.Create();
         QTest::mouseClick(w.rgHardware->Item(4), Qt::LeftButton);

@@ -4,9 +4,9 @@
 
 #include "app/u_controls.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QDir>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -14,8 +14,7 @@
 namespace {
 
 // Pixels of a picture that are not white.
-int Marked(const QImage& img, const QRect& area)
-{
+int Marked(const QImage& img, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -23,7 +22,9 @@ int Marked(const QImage& img, const QRect& area)
     return n;
 }
 
-QRgb Rgb(Color c) { return ColorToRgb(c); }
+QRgb Rgb(Color c) {
+    return ColorToRgb(c);
+}
 
 } // namespace
 
@@ -40,28 +41,27 @@ class TestDrawing : public QObject {
     const QImage& View() { return w->MyCanvas->Image(); }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_fx = std::make_unique<WindowFixture>();
         w = &m_fx->Create();
         QVERIFY(m_fx->Show());
     }
     void cleanup() { m_fx.reset(); }
 
-    void ellipseBox_data()
-    {
+    void ellipseBox_data() {
         QTest::addColumn<QPoint>("anchor");
         QTest::addColumn<QPoint>("pointer");
         QTest::addColumn<QRect>("box"); // x1, y1 as left/top, x2, y2 packed as width/height fields
-        QTest::newRow("halves to even, down and up") << QPoint(100, 100) << QPoint(103, 105) << QRect(98, 98, 102, 102);
+        QTest::newRow("halves to even, down and up")
+            << QPoint(100, 100) << QPoint(103, 105) << QRect(98, 98, 102, 102);
         QTest::newRow("odd anchor") << QPoint(101, 101) << QPoint(104, 106) << QRect(100, 98, 102, 104);
-        QTest::newRow("pointer up-left swaps corners") << QPoint(100, 100) << QPoint(97, 95) << QRect(102, 102, 98, 98);
+        QTest::newRow("pointer up-left swaps corners")
+            << QPoint(100, 100) << QPoint(97, 95) << QRect(102, 102, 98, 98);
         QTest::newRow("whole numbers") << QPoint(200, 120) << QPoint(260, 150) << QRect(170, 105, 230, 135);
         QTest::newRow("half at zero") << QPoint(0, 0) << QPoint(1, 1) << QRect(0, 0, 0, 0);
         QTest::newRow("half at one") << QPoint(1, 1) << QPoint(2, 2) << QRect(0, 0, 2, 2);
     }
-    void ellipseBox()
-    {
+    void ellipseBox() {
         QFETCH(QPoint, anchor);
         QFETCH(QPoint, pointer);
         QFETCH(QRect, box);
@@ -69,8 +69,7 @@ private slots:
         QCOMPARE(e, (EllipseBox{box.x(), box.y(), box.width(), box.height()}));
     }
 
-    void straightLinePreviewThenCommit()
-    {
+    void straightLinePreviewThenCommit() {
         w->SpinEdit1->setValue(3);
         Press(Qt::LeftButton, {100, 100});
         Move({300, 100});
@@ -91,8 +90,7 @@ private slots:
         QCOMPARE(View().pixel(100, 150), Rgb(clRed));
     }
 
-    void ellipseCentredOnAnchor()
-    {
+    void ellipseCentredOnAnchor() {
         QTest::mouseClick(w->ToolOval, Qt::LeftButton);
         w->SpinEdit1->setValue(1);
         Press(Qt::LeftButton, {400, 240});
@@ -108,8 +106,7 @@ private slots:
         QCOMPARE(Marked(Bmp(), QRect(455, 275, 60, 40)), 0);
     }
 
-    void freehandDrawsOnBoth()
-    {
+    void freehandDrawsOnBoth() {
         QTest::mouseClick(w->ToolPencil, Qt::LeftButton);
         w->SpinEdit1->setValue(3);
         w->CreateScreenBitmap(); // a new picture starts with a 1-pixel pen
@@ -125,8 +122,7 @@ private slots:
         QCOMPARE(Bmp().pixel(200, 200), qRgb(255, 255, 255)); // no drawing once released
     }
 
-    void textStamp()
-    {
+    void textStamp() {
         w->BackGroundColor->SetButtonColor(RgbColor(0, 0, 200));
         w->LineColor->SetButtonColor(RgbColor(0, 128, 0));
         w->edtText->setText(QStringLiteral("S11 dip"));
@@ -148,8 +144,7 @@ private slots:
         QVERIFY(yellow);
     }
 
-    void rightClickDuringDragStampsAndItsReleaseCommits()
-    {
+    void rightClickDuringDragStampsAndItsReleaseCommits() {
         w->edtText->setText(QStringLiteral("X"));
         Press(Qt::LeftButton, {10, 10});
         Move({60, 10});
@@ -162,8 +157,7 @@ private slots:
         QCOMPARE(Bmp().pixel(150, 10), qRgb(255, 255, 255));
     }
 
-    void middleButtonDoesNothing()
-    {
+    void middleButtonDoesNothing() {
         Press(Qt::MiddleButton, {10, 10});
         QVERIFY(!w->PenDown);
         Move({100, 100});
@@ -172,8 +166,7 @@ private slots:
         QCOMPARE(Marked(View(), View().rect()), 0);
     }
 
-    void upscaleStretchesWhatTheViewShows()
-    {
+    void upscaleStretchesWhatTheViewShows() {
         QTest::mouseClick(w->rgHardware->Item(4), Qt::LeftButton);
         QCOMPARE(Bmp().size(), QSize(320, 240));
         w->ScreenBitmap->GetCanvas().SetPixel(0, 0, clBlack);
@@ -188,7 +181,7 @@ private slots:
         QCOMPARE(w->Geo.PixelCount, 76800);
         QCOMPARE(w->Geo.DumpSize, 153600);
         QCOMPARE(Bmp().pixel(0, 0), qRgb(0, 0, 0));
-        QCOMPARE(Bmp().pixel(1, 1), qRgb(0, 0, 0));     // 2.5 x 2 destination pixels each
+        QCOMPARE(Bmp().pixel(1, 1), qRgb(0, 0, 0)); // 2.5 x 2 destination pixels each
         QCOMPARE(Bmp().pixel(3, 0), qRgb(255, 255, 255));
         QCOMPARE(Bmp().pixel(799, 479), qRgb(0, 0, 255));
         QCOMPARE(Bmp().pixel(400, 240), Rgb(clRed)); // the preview is baked in
@@ -199,8 +192,7 @@ private slots:
         QCOMPARE(w->ScreenBitmap->GetCanvas().BrushStyle(), bsSolid);
     }
 
-    void upscaleWithUnwritableFolderKeepsPicture()
-    {
+    void upscaleWithUnwritableFolderKeepsPicture() {
         QTest::mouseClick(w->rgHardware->Item(2), Qt::LeftButton);
         w->ScreenBitmap->GetCanvas().Line(0, 0, 479, 319);
         w->MyCanvasPaint();

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr unsigned kOverrideCaps = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+constexpr unsigned kOverrideCaps =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
 
-bool SetEffective(bool keepOverride)
-{
+bool SetEffective(bool keepOverride) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     if (syscall(SYS_capget, &header, data) != 0)
@@ -24,16 +24,14 @@ bool SetEffective(bool keepOverride)
 
 } // namespace
 
-ReadOnlyDir::ReadOnlyDir(const QString& path) : m_path(path)
-{
+ReadOnlyDir::ReadOnlyDir(const QString& path) : m_path(path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                     QFile::ReadOther | QFile::ExeOther);
     if (geteuid() == 0)
         m_capsDropped = SetEffective(false);
 }
 
-ReadOnlyDir::~ReadOnlyDir()
-{
+ReadOnlyDir::~ReadOnlyDir() {
     if (m_capsDropped)
         SetEffective(true);
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

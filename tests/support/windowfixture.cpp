@@ -7,33 +7,35 @@
 #include <QFile>
 #include <QTest>
 
-WindowFixture::WindowFixture() : m_oldCurrent(QDir::currentPath())
-{
+WindowFixture::WindowFixture() : m_oldCurrent(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
     SetErrorMessageHook([this](const QString& text) { errors << text; });
 }
 
-WindowFixture::~WindowFixture()
-{
+WindowFixture::~WindowFixture() {
     m_window.reset();
     SetErrorMessageHook(nullptr);
     QDir::setCurrent(m_oldCurrent);
 }
 
-void WindowFixture::WriteIni(const QByteArray& content) const { WriteWholeFile(IniPath(), content); }
+void WindowFixture::WriteIni(const QByteArray& content) const {
+    WriteWholeFile(IniPath(), content);
+}
 
-QByteArray WindowFixture::IniContent() const { return ReadWholeFile(IniPath()); }
+QByteArray WindowFixture::IniContent() const {
+    return ReadWholeFile(IniPath());
+}
 
-bool WindowFixture::IniExists() const { return QFile::exists(IniPath()); }
+bool WindowFixture::IniExists() const {
+    return QFile::exists(IniPath());
+}
 
-TfrmMain& WindowFixture::Create()
-{
+TfrmMain& WindowFixture::Create() {
     m_window = std::make_unique<TfrmMain>(IniPath());
     return *m_window;
 }
 
-bool WindowFixture::Show()
-{
+bool WindowFixture::Show() {
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window.get());
 }
