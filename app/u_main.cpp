@@ -145,6 +145,7 @@ void TfrmMain::FormClose() {
         return;
     m_closed = true;
     Serial.Close();
+    m_silence.stop();
     // The window closes even when the settings cannot be written; the user hears of it once.
     QString failure;
     if (Settings) {
