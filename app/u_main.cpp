@@ -148,18 +148,17 @@ void TfrmMain::FormClose() {
     m_silence.stop();
     // The window closes even when the settings cannot be written; the user hears of it once.
     QString failure;
-    if (Settings) {
-        for (const auto& write :
-             {std::function<void()>([&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); }),
-              std::function<void()>(
-                  [&] { Settings->WriteBool(kPicture, kResize, cbResize->isChecked()); })}) {
-            try {
-                write();
-            } catch (const std::exception& e) {
-                if (failure.isEmpty())
-                    failure = QString::fromStdString(e.what());
-            }
+    const auto attempt = [&failure](auto&& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            if (failure.isEmpty())
+                failure = QString::fromStdString(e.what());
         }
+    };
+    if (Settings) {
+        attempt([&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); });
+        attempt([&] { Settings->WriteBool(kPicture, kResize, cbResize->isChecked()); });
     }
     Settings.reset();
     ScreenBitmap.reset();
