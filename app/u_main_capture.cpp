@@ -81,7 +81,7 @@ void TfrmMain::btnGetScreenClick() {
     m_silence.stop();
     // Leftovers of an abandoned reply would otherwise be taken for the start of this one.
     Serial.DiscardInput();
-    Serial.Write(QByteArrayLiteral("capture\r\n"));
+    Serial.Write(CaptureStream::Request);
     RedrawView();
     UpdateDebugLabels();
 }

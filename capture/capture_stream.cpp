@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-const QByteArray CaptureStream::Echo = QByteArrayLiteral("capture\r\n");
+const QByteArray CaptureStream::Request = QByteArrayLiteral("capture\r\n");
+const QByteArray CaptureStream::Echo = CaptureStream::Request;
 const QByteArray CaptureStream::Prompt = QByteArrayLiteral("ch> ");
 
 namespace {

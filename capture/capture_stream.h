@@ -18,6 +18,8 @@ enum class CaptureResult {
 // bytes, the prompt "ch> ". Plain logic, so the window and the tests feed it the same way.
 class CaptureStream {
 public:
+    // The request; the instrument echoes it back unchanged before the frame.
+    static const QByteArray Request;
     static const QByteArray Echo;
     static const QByteArray Prompt;
 
@@ -37,7 +39,6 @@ public:
     // Offset of the first pixel byte in ReceiveBuffer, -1 until the echo has arrived.
     qint32 FrameStart() const { return m_frameStart; }
     bool Finished() const { return m_state != State::Receiving; }
-    bool IsCompleted() const { return m_state == State::Completed; }
     // Status-bar text of the last Mismatch or NoScreenDumpCommand.
     const QString& Message() const { return m_message; }
 

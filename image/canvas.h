@@ -15,8 +15,6 @@ class Canvas {
 public:
     explicit Canvas(QImage* target = nullptr) : m_target(target) {}
 
-    void SetTarget(QImage* target) { m_target = target; }
-    QImage* Target() const { return m_target; }
     // Called after every drawing operation; the view uses it to show its canvas at once.
     void SetOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
 

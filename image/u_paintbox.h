@@ -45,7 +45,6 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr) : QWidget(parent) {}
 
-    bool HasPicture() const { return !m_picture.isNull(); }
     const QImage& Picture() const { return m_picture; }
     void ClearPicture();
     // An empty control gets a new picture of its own size first.

@@ -23,7 +23,6 @@ public:
     TfrmMain& Window() { return *m_window; }
     // Shows the window and waits until it can take mouse input.
     bool Show();
-    void Destroy() { m_window.reset(); }
 
     QStringList errors;
 

@@ -1,5 +1,6 @@
 #include "fake_instrument.h"
 
+#include "capture/capture_stream.h"
 #include "decode/encode.h"
 
 #include <QFile>
@@ -69,7 +70,7 @@ void FakeInstrument::MakeLink(const QString& linkPath) {
 }
 
 QByteArray FakeInstrument::CaptureReply() const {
-    return QByteArrayLiteral("capture\r\n") + m_frame + QByteArrayLiteral("ch> ");
+    return CaptureStream::Echo + m_frame + CaptureStream::Prompt;
 }
 
 void FakeInstrument::Hangup() {
@@ -111,9 +112,9 @@ void FakeInstrument::OnReadable() {
 
 void FakeInstrument::Answer(const QByteArray& line) {
     emit LineReceived(QString::fromLatin1(line));
-    const QByteArray stale = m_options.stalePrompt ? QByteArrayLiteral("ch> ") : QByteArray();
+    const QByteArray stale = m_options.stalePrompt ? CaptureStream::Prompt : QByteArray();
     if (line.isEmpty())
-        Queue("ch> ");
+        Queue(CaptureStream::Prompt);
     else if (line == "capture" && !m_options.noScreenDump)
         Queue(stale + CaptureReply());
     else

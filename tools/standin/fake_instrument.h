@@ -39,7 +39,6 @@ public:
     const QImage& Screen() const { return m_screen; }
     // Echo, frame and prompt, as a "capture" is answered.
     QByteArray CaptureReply() const;
-    qint64 BytesSent() const { return m_sent; }
     // As if the cable were pulled: the other side sees a hangup.
     void Hangup();
 
