@@ -1,10 +1,10 @@
-#include "app/u_main.h"
+#include "app/ui/mainwindow.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    TfrmMain frmMain;
-    frmMain.show();
+    MainWindow window;
+    window.show();
     return app.exec();
 }

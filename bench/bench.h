@@ -7,7 +7,7 @@
 // it has none to give. Sections register under a key; the summary lines come in a fixed order
 // (see bench_main.cpp), "n/a" for a section that is not built in.
 using BenchSection = std::function<std::optional<double>()>;
-bool RegisterBenchSection(const char* key, BenchSection run);
+bool registerBenchSection(const char* key, BenchSection run);
 
 // Median wall time of one call of `work`, in microseconds, over `runs` calls after a warm-up.
-double MedianMicroseconds(int runs, const std::function<void()>& work);
+double medianMicroseconds(int runs, const std::function<void()>& work);

@@ -1,7 +1,7 @@
 #include "bench.h"
 
-#include "decode/frame.h"
-#include "decode/pixel.h"
+#include "decode/framedecoder.h"
+#include "decode/models.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -11,53 +11,45 @@
 
 namespace {
 
-constexpr int FrameRuns = 201;
-constexpr int CopyRuns = 2001;
+constexpr int frameRuns = 201;
+constexpr int copyRuns = 2001;
 
-volatile quint8 g_sink;
+volatile char g_sink;
 
 // Decoding is branch-free, so random bytes cost the same as a real screen.
-TByteArr RandomFrame(size_t size) {
+QByteArray randomFrame(qint64 size) {
     QRandomGenerator rng(12345);
-    TByteArr bytes(size);
-    for (quint8& b : bytes)
-        b = quint8(rng.generate());
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes)
+        b = char(rng.generate());
     return bytes;
 }
 
-std::optional<double> RunDecodeSection() {
-    std::printf("decode and assemble one frame (DecodeDump + PaintDump), median of %d runs;\n"
+std::optional<double> runDecodeSection() {
+    std::printf("decode one frame into the picture's scan lines, median of %d runs;\n"
                 "memcpy of the frame's pixel bytes, median of %d runs\n",
-                FrameRuns, CopyRuns);
+                frameRuns, copyRuns);
     std::printf("%-8s %9s %12s %12s %8s\n", "model", "size", "frame us", "memcpy us", "ratio");
     double worst = 0;
-    for (const ModelInfo& m : ModelTable()) {
-        const qint32 pixels = m.width * m.height;
-        const size_t dumpSize = 2 * size_t(pixels);
-        const TByteArr dump = RandomFrame(dumpSize);
-        ColorArr colors(static_cast<size_t>(pixels));
-        ColorArr reordered(ReorderedColorsSize, 0);
-        QImage screen(m.width, m.height, QImage::Format_RGB32);
-        QImage view(m.width, m.height, QImage::Format_RGB32);
-        QImage* viewArg = m.drawOnView ? &view : nullptr;
-        const double frameUs = MedianMicroseconds(FrameRuns, [&] {
-            DecodeDump(m.model, pixels, dump, colors);
-            PaintDump(m.model, m.width, m.height, colors, reordered, screen, viewArg);
-        });
-
-        TByteArr copy(dumpSize);
-        const double copyUs = MedianMicroseconds(CopyRuns, [&] {
-            std::memcpy(copy.data(), dump.data(), dumpSize);
-            g_sink = copy[dumpSize / 2];
+    for (const ModelInfo& m : modelTable()) {
+        const qint64 bytes = m.frame.pixelBytes();
+        const QByteArray frame = randomFrame(bytes);
+        QImage picture(m.width(), m.height(), QImage::Format_RGB32);
+        const double frameUs =
+            medianMicroseconds(frameRuns, [&] { decodeFrame(m.frame, frame.constData(), bytes, picture); });
+        QByteArray copy(bytes, '\0');
+        const double copyUs = medianMicroseconds(copyRuns, [&] {
+            std::memcpy(copy.data(), frame.constData(), size_t(bytes));
+            g_sink = copy[bytes / 2];
         });
         const double ratio = frameUs / copyUs;
         worst = std::max(worst, ratio);
-        std::printf("%-8s %4dx%-4d %12.1f %12.1f %8.2f\n", m.settingsName, m.width, m.height, frameUs, copyUs,
+        std::printf("%-8s %4dx%-4d %12.1f %12.1f %8.2f\n", m.settingsName, m.width(), m.height(), frameUs, copyUs,
                     ratio);
     }
     return worst;
 }
 
-const bool g_registered = RegisterBenchSection("decode", RunDecodeSection);
+const bool g_registered = registerBenchSection("decode", runDecodeSection);
 
 } // namespace

@@ -27,12 +27,12 @@ constexpr SummaryLine SummaryLines[] = {
 
 } // namespace
 
-bool RegisterBenchSection(const char* key, BenchSection run) {
+bool registerBenchSection(const char* key, BenchSection run) {
     Sections()[key] = std::move(run);
     return true;
 }
 
-double MedianMicroseconds(int runs, const std::function<void()>& work) {
+double medianMicroseconds(int runs, const std::function<void()>& work) {
     using Clock = std::chrono::steady_clock;
     for (int i = 0; i < 3; ++i)
         work();

@@ -1,5 +1,5 @@
 #include "bench.h"
-#include "capture/capture_stream.h"
+#include "capture/capturestream.h"
 #include "decode/models.h"
 
 #include <QByteArrayList>
@@ -13,15 +13,16 @@ constexpr int ChunkSize = 64;
 constexpr int Runs = 31;
 
 // One receive: request, the reply in pieces, and the pixel copy of the completion.
-qint64 ReceiveOnce(CaptureStream& stream, const QByteArrayList& pieces, qint32 dumpSize, TByteArr& dump) {
+qint64 receiveOnce(CaptureStream& stream, const QByteArrayList& pieces, qint64 frameBytes, QByteArray& dump) {
     QElapsedTimer t;
     t.start();
-    stream.Reset();
+    stream.reset(frameBytes);
     CaptureResult last = CaptureResult::Waiting;
     for (const QByteArray& piece : pieces)
-        last = stream.Append(piece, dumpSize);
-    if (last != CaptureResult::Completed || !stream.DumpBytes(dump, dumpSize))
+        last = stream.append(piece);
+    if (last != CaptureResult::Completed)
         qFatal("receive bench: the reply did not complete");
+    dump = stream.frame().toByteArray();
     return t.nsecsElapsed();
 }
 
@@ -34,24 +35,23 @@ double Median(std::vector<qint64> v) {
 // Median time of a NanoVNA-F reply received in 64-byte chunks against the same reply in one
 // piece; returns their ratio. A parser that searches from the start on every chunk shows here.
 double RunReceiveBench() {
-    const ModelInfo& m = ModelAt(0);
-    const qint32 dumpSize = 2 * m.width * m.height;
+    const qint64 dumpSize = modelAt(0).frame.pixelBytes();
     QByteArray frame(dumpSize, '\0');
-    for (qint32 i = 0; i < dumpSize; ++i)
+    for (qint64 i = 0; i < dumpSize; ++i)
         frame[i] = char((i * 131 + (i >> 9)) & 0xFF);
-    const QByteArray reply = CaptureStream::Echo + frame + CaptureStream::Prompt;
+    const QByteArray reply = CaptureStream::echo + frame + CaptureStream::prompt;
     QByteArrayList chunks;
     for (qsizetype i = 0; i < reply.size(); i += ChunkSize)
         chunks << reply.mid(i, ChunkSize);
     const QByteArrayList whole{reply};
 
     CaptureStream stream;
-    TByteArr dump;
+    QByteArray dump;
     std::vector<qint64> chunked, single;
     for (int run = 0; run < Runs; ++run) {
         // Interleaved, so a slow spell of the machine hits both alike.
-        chunked.push_back(ReceiveOnce(stream, chunks, dumpSize, dump));
-        single.push_back(ReceiveOnce(stream, whole, dumpSize, dump));
+        chunked.push_back(receiveOnce(stream, chunks, dumpSize, dump));
+        single.push_back(receiveOnce(stream, whole, dumpSize, dump));
     }
     const double chunkedNs = Median(chunked), singleNs = Median(single);
     const double ratio = chunkedNs / std::max(singleNs, 1.0);
@@ -67,5 +67,5 @@ double RunReceiveBench() {
 
 namespace {
 const bool g_receiveRegistered =
-    RegisterBenchSection("receive", [] { return std::optional<double>(RunReceiveBench()); });
+    registerBenchSection("receive", [] { return std::optional<double>(RunReceiveBench()); });
 } // namespace

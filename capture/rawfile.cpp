@@ -13,15 +13,6 @@ QString ShownName(const QString& fileName) {
 
 } // namespace
 
-void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors) {
-    geometry.ScreenWidth = 800;
-    geometry.ScreenHeight = 480;
-    geometry.PixelCount = 384000;
-    geometry.DumpSize = 768000;
-    DumpBytes.resize(RawDumpBytesSize, 0);
-    PixelColors.resize(RawPixelColorsSize, 0);
-}
-
 void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes) {
     F.clear();
     if (!QFile::exists(fileName))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "decode/models.h"
 #include "decode/types.h"
 
 #include <QString>
@@ -12,10 +11,6 @@ constexpr qint64 RawFrameSize = 768000;
 constexpr qint64 RawMinFileSize = RawEchoSize + RawFrameSize;
 constexpr size_t RawDumpBytesSize = 768008;
 constexpr size_t RawPixelColorsSize = 768000;
-
-// "Open RAW" always works at 800 x 480, whatever model is selected; ModelName stays as it is.
-// Entries that fit are kept, new ones are zero.
-void ApplyRawGeometry(Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors);
 
 // F := at most maxBytes from the start of the file. A missing file leaves F empty and is not
 // an error; one that exists but cannot be opened or read throws PanelError.

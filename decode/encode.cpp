@@ -1,42 +1,42 @@
 #include "decode/encode.h"
 
+#include "decode/rgb565.h"
+#include "decode/types.h"
+
 #include <QPainter>
 #include <QRandomGenerator>
 #include <cmath>
 
-QByteArray EncodeFrame(DeviceModel model, const QImage& screen) {
-    const ModelInfo& m = ModelAt(model);
-    if (screen.width() != m.width || screen.height() != m.height)
-        throw PanelError(QStringLiteral("Picture is %1 x %2, the %3 screen is %4 x %5")
+QByteArray encodeFrame(const FrameFormat& f, const QImage& screen) {
+    if (screen.width() != f.width || screen.height() != f.height)
+        throw PanelError(QStringLiteral("Picture is %1 x %2, the screen is %3 x %4")
                              .arg(screen.width())
                              .arg(screen.height())
-                             .arg(QLatin1String(m.caption))
-                             .arg(m.width)
-                             .arg(m.height));
+                             .arg(f.width)
+                             .arg(f.height));
     const QImage img = screen.convertToFormat(QImage::Format_RGB32);
-    const int W = m.width, H = m.height, hw = W / 2, hh = H / 2;
-    QByteArray out(2 * W * H, '\0');
+    const int W = f.width, H = f.height, hw = W / 2, hh = H / 2;
+    QByteArray out(f.pixelBytes(), '\0');
     auto* bytes = reinterpret_cast<uchar*>(out.data());
     for (int y = 0; y < H; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < W; ++x) {
-            const QRgb q = line[x];
-            int r = qRed(q) >> 3, g = qGreen(q) >> 2, b = qBlue(q) >> 3;
-            if (m.redBlueExchanged)
-                std::swap(r, b);
-            const quint16 word = quint16((r << 11) | (g << 5) | b);
-            int index = y * W + x;
-            if (m.quadrants)
-                index = ((y / 2) + (x % 2) * hh) * W + (x / 2) + (y % 2) * hw;
+            QRgb q = line[x];
+            if (f.redBlueSwapped)
+                q = qRgb(qBlue(q), qGreen(q), qRed(q));
+            const quint16 word = rgbToRgb565(q);
+            qint64 index = qint64(y) * W + x;
+            if (f.quadrants)
+                index = qint64((y / 2) + (x % 2) * hh) * W + (x / 2) + (y % 2) * hw;
             const uchar hi = uchar(word >> 8), lo = uchar(word & 0xFF);
-            bytes[2 * index] = m.secondByteHigh ? lo : hi;
-            bytes[2 * index + 1] = m.secondByteHigh ? hi : lo;
+            bytes[2 * index] = f.lowByteFirst ? lo : hi;
+            bytes[2 * index + 1] = f.lowByteFirst ? hi : lo;
         }
     }
     return out;
 }
 
-QImage BuiltInTestScreen(int width, int height, quint32 seed) {
+QImage builtInTestScreen(int width, int height, quint32 seed) {
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(qRgb(0, 0, 0));
     const int left = width / 16, top = height / 16;

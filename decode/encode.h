@@ -9,8 +9,8 @@
 // words in the model's byte order, channel order and layout. The picture must have the model's
 // size. Colours are truncated to RGB565, so a picture whose channels are already multiples of
 // 8, 4 and 8 decodes back unchanged.
-QByteArray EncodeFrame(DeviceModel model, const QImage& screen);
+QByteArray encodeFrame(const FrameFormat& format, const QImage& screen);
 
 // A synthetic instrument screen: a sweep grid, one-pixel traces in several colours, labels and
 // a block of noise. Every colour is exact in RGB565.
-QImage BuiltInTestScreen(int width, int height, quint32 seed = 1);
+QImage builtInTestScreen(int width, int height, quint32 seed = 1);

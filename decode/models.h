@@ -1,40 +1,34 @@
 #pragma once
 
-#include "decode/types.h"
-
 #include <QString>
-#include <array>
 #include <optional>
+#include <vector>
 
-using DeviceModel = int;
+// How a model lays out the frame it sends: RGB565 words, row by row unless `quadrants`.
+struct FrameFormat {
+    int width = 0;
+    int height = 0;
+    bool lowByteFirst = false;   // NanoVNA-F firmware sends RGB565 words low byte first
+    bool redBlueSwapped = false; // NanoVNA-F v2.2 panel wiring
+    bool quadrants = false;      // NanoVNA-F v2.2 frame buffer interleaves four quadrants
+
+    qint64 pixelBytes() const { return 2 * qint64(width) * height; }
+};
 
 struct ModelInfo {
-    DeviceModel model;
-    const char* caption;      // item text of the "Hardware" radio group
+    const char* caption;      // item text of the "Hardware" group
     const char* settingsName; // value of "Type" in the settings file
-    qint32 width;
-    qint32 height;
-    bool secondByteHigh;   // NanoVNA-F firmware sends RGB565 words low byte first
-    bool redBlueExchanged; // NanoVNA-F v2.2 panel wiring
-    bool quadrants;        // NanoVNA-F v2.2 frame buffer interleaves four quadrants
-    bool drawOnView;       // placed pixels also go straight onto the view
-    bool resizeShown;      // small screens offer the 800 x 480 upscale
+    FrameFormat frame;
+    bool smallScreen; // offers the 800 x 480 upscale
+
+    int width() const { return frame.width; }
+    int height() const { return frame.height; }
 };
 
-constexpr int ModelCount = 5;
-const std::array<ModelInfo, ModelCount>& ModelTable();
-const ModelInfo& ModelAt(DeviceModel model); // throws PanelError outside 0..4
-
+// The instruments in the order of the "Hardware" group; a model is its index here.
+const std::vector<ModelInfo>& modelTable();
+int modelCount();
+// Throws PanelError outside the table.
+const ModelInfo& modelAt(int model);
 // Exact, case-sensitive match of the settings name.
-std::optional<DeviceModel> FindModelBySettingsName(const QString& name);
-
-struct Geometry {
-    QString ModelName;
-    qint32 ScreenWidth = 0;
-    qint32 ScreenHeight = 0;
-    qint32 PixelCount = 0;
-    qint32 DumpSize = 0;
-};
-
-// Resizing keeps the entries that fit and zeroes the new ones.
-void ApplyModelGeometry(DeviceModel model, Geometry& geometry, TByteArr& DumpBytes, ColorArr& PixelColors);
+std::optional<int> findModelBySettingsName(const QString& name);

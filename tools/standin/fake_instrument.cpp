@@ -1,6 +1,6 @@
 #include "fake_instrument.h"
 
-#include "capture/capture_stream.h"
+#include "capture/capturestream.h"
 #include "decode/encode.h"
 
 #include <QFile>
@@ -16,21 +16,21 @@
 
 namespace {
 QImage LoadScreen(const FakeInstrument::Options& o) {
-    const ModelInfo& m = ModelAt(o.model);
+    const ModelInfo& m = modelAt(o.model);
     if (o.pngPath.isEmpty())
-        return BuiltInTestScreen(m.width, m.height, o.seed);
+        return builtInTestScreen(m.width(), m.height(), o.seed);
     QImage img(o.pngPath);
     if (img.isNull())
         throw PanelError(QStringLiteral("Cannot read the picture %1").arg(o.pngPath));
-    if (img.size() != QSize(m.width, m.height))
-        img = img.scaled(m.width, m.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (img.size() != QSize(m.width(), m.height()))
+        img = img.scaled(m.width(), m.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return img.convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
 
 FakeInstrument::FakeInstrument(const Options& options, QObject* parent)
     : QObject(parent), m_options(options), m_screen(LoadScreen(options)),
-      m_frame(EncodeFrame(options.model, m_screen)) {
+      m_frame(encodeFrame(modelAt(options.model).frame, m_screen)) {
     m_paceTimer = new QTimer(this);
     m_paceTimer->setSingleShot(true);
     connect(m_paceTimer, &QTimer::timeout, this, &FakeInstrument::Pump);
@@ -70,7 +70,7 @@ void FakeInstrument::MakeLink(const QString& linkPath) {
 }
 
 QByteArray FakeInstrument::CaptureReply() const {
-    return CaptureStream::Echo + m_frame + CaptureStream::Prompt;
+    return CaptureStream::echo + m_frame + CaptureStream::prompt;
 }
 
 void FakeInstrument::Hangup() {
@@ -112,9 +112,9 @@ void FakeInstrument::OnReadable() {
 
 void FakeInstrument::Answer(const QByteArray& line) {
     emit LineReceived(QString::fromLatin1(line));
-    const QByteArray stale = m_options.stalePrompt ? CaptureStream::Prompt : QByteArray();
+    const QByteArray stale = m_options.stalePrompt ? CaptureStream::prompt : QByteArray();
     if (line.isEmpty())
-        Queue(CaptureStream::Prompt);
+        Queue(CaptureStream::prompt);
     else if (line == "capture" && !m_options.noScreenDump)
         Queue(stale + CaptureReply());
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/models.h"
+#include "decode/types.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,7 +17,7 @@ class FakeInstrument : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        DeviceModel model = 0;
+        int model = 0;
         QString pngPath;           // empty: the built-in test screen
         int chunkSize = 0;         // bytes per write; 0: as much as the terminal takes
         int paceMs = 0;            // pause between chunks

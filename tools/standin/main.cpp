@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 namespace {
-DeviceModel ParseModel(const QString& text) {
+int ParseModel(const QString& text) {
     bool isNumber = false;
     const int n = text.toInt(&isNumber);
-    if (isNumber && n >= 0 && n < ModelCount)
+    if (isNumber && n >= 0 && n < modelCount())
         return n;
-    if (const auto m = FindModelBySettingsName(text))
+    if (const auto m = findModelBySettingsName(text))
         return *m;
     throw PanelError(QStringLiteral("Unknown model \"%1\": give 0 to 4 or a settings name "
                                     "(\"F v3.1\", \"F v2.2\", \"H 4\", \"Tavro\", \"tinySA\")")

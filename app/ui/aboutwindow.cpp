@@ -1,0 +1,39 @@
+#include "app/ui/aboutwindow.h"
+
+#include "app/ui/toolwindow.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+const char* const kAboutText =
+    "PanelSnap is a small utility that fetches the screen of a NanoVNA-F or a NanoVNA-H 4 "
+    "to your PC, where you can save it as a PNG file.\n"
+    "The tinySA works too, as it has the same screen dump function.\n"
+    "\n"
+    "Many thanks to everyone who tested the program and sent in data and information "
+    "along the way.\n"
+    "\n"
+    "Have fun!";
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, kToolWindowFlags) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About......"));
+    setFixedSize(370, 344);
+
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setGeometry(8, 8, 354, 328);
+    m_memo->setReadOnly(true);
+    m_memo->setFont(comicFont(m_memo->font()));
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_memo->setPlainText(QString::fromUtf8(kAboutText));
+}
+
+void AboutWindow::showEvent(QShowEvent* event) {
+    // Re-centre on every showing: the user may have moved the main window or this one since.
+    centreOverOwner(this);
+    QDialog::showEvent(event);
+}

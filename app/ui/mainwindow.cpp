@@ -1,0 +1,319 @@
+#include "app/ui/mainwindow.h"
+
+#include "app/inifile.h"
+#include "app/pngexport.h"
+#include "app/ui/aboutwindow.h"
+#include "app/ui/colorbutton.h"
+#include "app/ui/errorguard.h"
+#include "app/ui/hardwaregroup.h"
+#include "app/ui/helpwindow.h"
+#include "app/ui/screenview.h"
+#include "app/ui/serialsetupdialog.h"
+#include "capture/rawfile.h"
+#include "decode/framedecoder.h"
+#include "decode/models.h"
+#include "decode/types.h"
+#include "image/drawtool.h"
+#include "image/picture.h"
+#include "image/textstamp.h"
+#include "image/upscale.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
+
+namespace {
+const QString comSection = QStringLiteral("COM");
+const QString portKey = QStringLiteral("Port");
+const QString modelSection = QStringLiteral("VNA type");
+const QString typeKey = QStringLiteral("Type");
+const QString pictureSection = QStringLiteral("Picture");
+const QString resizeKey = QStringLiteral("Resize");
+const QString openCaption = QStringLiteral("Open COM port");
+const QString closeCaption = QStringLiteral("Close COM port");
+} // namespace
+
+MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
+    : QMainWindow(parent), m_settingsPath(settingsPath), m_picture(new Picture(this)) {
+    buildLayout();
+    m_view->setPicture(m_picture);
+    connectControls();
+    loadSettings();
+    setFixedSize(950, 550);
+    m_helpWindow = new HelpWindow(this);
+    m_aboutWindow = new AboutWindow(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectControls() {
+    connectGuarded(m_hardware, &HardwareGroup::selected, this, [this](int model) { selectModel(model); });
+    connectGuarded(m_resizeBox, &QCheckBox::toggled, this, [this] { storeResizeChoice(); });
+    connectGuarded(m_openButton, &QPushButton::clicked, this, [this] { openOrClosePort(); });
+    connectGuarded(m_configureButton, &QPushButton::clicked, this, [this] { configurePort(); });
+    connectGuarded(m_captureButton, &QPushButton::clicked, this, [this] { requestScreenshot(); });
+    connectGuarded(m_saveButton, &QPushButton::clicked, this, [this] { saveAs(); });
+    connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
+    connectGuarded(m_aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
+    auto* openRaw = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
+    connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
+
+    connectGuarded(&m_session, &CaptureSession::frameReady, this,
+                   [this](const QImage& frame) { showCapturedFrame(frame); });
+    connectGuarded(&m_session, &CaptureSession::problem, this,
+                   [this](const QString& text) { showCaptureProblem(text); });
+    connectGuarded(&m_session, &CaptureSession::progress, this,
+                   [this](qint64 bytes, int percent) { showProgress(bytes, percent); });
+    connectGuarded(&m_session, &CaptureSession::disconnected, this,
+                   [this](const QString& path) { reportDisconnect(path); });
+    connectGuarded(&m_session, &CaptureSession::opened, this,
+                   [this](const QString& path) { setStatusText(QStringLiteral("Port %1 connected").arg(path)); });
+    connectGuarded(&m_session, &CaptureSession::closed, this,
+                   [this](const QString& path) { setStatusText(QStringLiteral("Port %1 closed").arg(path)); });
+
+    connectGuarded(m_view, &ScreenView::mousePressed, this,
+                   [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
+    connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
+    connectGuarded(m_view, &ScreenView::mouseReleased, this,
+                   [this](Qt::MouseButton button, const QPoint& at) { finishMark(button, at); });
+}
+
+void MainWindow::loadSettings() {
+    const QString path =
+        m_settingsPath.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PanelSnap.ini"))
+            : m_settingsPath;
+    m_settings = std::make_unique<IniFile>(path);
+    m_serial.device = m_settings->ReadString(comSection, portKey, QStringLiteral("9"));
+    m_deviceEdit->setText(m_serial.device);
+    setStatusText(portClosedText(m_serial.device));
+    m_modelName = m_settings->ReadString(modelSection, typeKey, QStringLiteral("F v3.1"));
+    const int model = findModelBySettingsName(m_modelName).value_or(0);
+    m_hardware->setCurrentIndex(model); // stores the choice again, as a click would
+    m_session.setModel(model);
+    m_resizeBox->setVisible(modelAt(model).smallScreen);
+    resetPicture();
+    m_resizeBox->setChecked(m_settings->ReadBool(pictureSection, resizeKey, true));
+}
+
+void MainWindow::storeSetting(const QString& section, const QString& key, const QString& value) {
+    if (m_settings)
+        guarded(this, [&] { m_settings->WriteString(section, key, value); });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (!m_shown) {
+        m_shown = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    storeSettingsOnClose();
+    event->accept();
+}
+
+void MainWindow::storeSettingsOnClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_session.close();
+    if (!m_settings)
+        return;
+    // The window closes even when the settings cannot be written; the user hears of it once.
+    QString failure;
+    const auto attempt = [&failure](auto&& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            if (failure.isEmpty())
+                failure = QString::fromStdString(e.what());
+        }
+    };
+    attempt([&] { m_settings->WriteString(modelSection, typeKey, m_modelName); });
+    attempt([&] { m_settings->WriteBool(pictureSection, resizeKey, m_resizeBox->isChecked()); });
+    m_settings.reset();
+    if (!failure.isEmpty())
+        showErrorMessage(this, failure);
+}
+
+void MainWindow::selectModel(int model) {
+    m_session.setModel(model);
+    m_modelName = QString::fromLatin1(modelAt(model).settingsName);
+    m_resizeBox->setVisible(modelAt(model).smallScreen);
+    // The choice survives a program that never closes its window.
+    storeSetting(modelSection, typeKey, m_modelName);
+    resetPicture();
+}
+
+void MainWindow::storeResizeChoice() {
+    if (m_settings)
+        m_settings->WriteBool(pictureSection, resizeKey, m_resizeBox->isChecked());
+}
+
+void MainWindow::resetPicture() {
+    const ModelInfo& m = modelAt(m_session.model());
+    QImage blank(m.width(), m.height(), QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    m_picture->setImage(blank);
+    m_viewScroller->setFixedSize(m.width() + 4, m.height() + 4);
+}
+
+void MainWindow::openOrClosePort() {
+    m_serial.device = m_deviceEdit->text();
+    if (m_session.isOpen())
+        m_session.close();
+    else
+        m_session.open(m_serial); // a failure ends the click here, the caption unchanged
+    m_openButton->setText(m_session.isOpen() ? closeCaption : openCaption);
+}
+
+void MainWindow::configurePort() {
+    m_session.close();
+    if (const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(this, m_serial))
+        m_serial = *chosen;
+    // The port is closed now whatever happens to the settings file; the controls must say so.
+    storeSetting(comSection, portKey, m_serial.device);
+    m_deviceEdit->setText(m_serial.device);
+    setStatusText(portClosedText(m_serial.device));
+    m_openButton->setText(openCaption);
+}
+
+void MainWindow::requestScreenshot() {
+    resetPicture();
+    m_session.requestCapture();
+}
+
+void MainWindow::showCapturedFrame(const QImage& frame) {
+    m_picture->setImage(frame);
+    m_viewScroller->setFixedSize(frame.width() + 4, frame.height() + 4);
+    if (modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked())
+        upscaleForSmallScreen();
+}
+
+void MainWindow::upscaleForSmallScreen() {
+    m_picture->setImage(stretchNearest(m_picture->image(), 800, 480));
+    m_viewScroller->setFixedSize(804, 484);
+    const QString bmp = QDir::current().filePath(QStringLiteral("t.bmp"));
+    QImageWriter writer(bmp, "bmp");
+    if (!writer.write(m_picture->image()))
+        throw PanelError(QStringLiteral("Cannot write \"%1\":\n%2")
+                             .arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+}
+
+void MainWindow::showCaptureProblem(const QString& text) {
+    setStatusText(text);
+    m_progressBar->setValue(0);
+}
+
+void MainWindow::showProgress(qint64, int percent) {
+    m_progressBar->setValue(percent);
+}
+
+void MainWindow::reportDisconnect(const QString& path) {
+    m_openButton->setText(openCaption);
+    m_progressBar->setValue(0);
+    showErrorMessage(this, QStringLiteral("The instrument on %1 was disconnected.\n"
+                                          "Plug it in again, then press \"Open COM port\".")
+                               .arg(path));
+}
+
+void MainWindow::openRawCapture() {
+    m_openRawDialog->setDirectory(QDir::current());
+    if (m_openRawDialog->exec() != QDialog::Accepted || m_openRawDialog->selectedFiles().isEmpty())
+        return;
+    TByteArr bytes;
+    LoadRawCapture(m_openRawDialog->selectedFiles().constFirst(), bytes); // an unusable file ends here
+    // A raw file is always an 800 x 480 frame, read in the selected model's byte order.
+    FrameFormat format = modelAt(m_session.model()).frame;
+    format.width = 800;
+    format.height = 480;
+    QImage frame;
+    decodeFrame(format, reinterpret_cast<const char*>(bytes.data()), format.pixelBytes(), frame);
+    m_picture->setImage(frame);
+    m_viewScroller->setFixedSize(804, 484);
+}
+
+void MainWindow::saveAs() {
+    m_saveDialog->setDirectory(QDir::current());
+    m_saveDialog->selectNameFilter(m_saveDialog->nameFilters().value(0));
+    m_saveDialog->selectFile(DefaultSaveName(QDateTime::currentDateTime(), QLocale::system()));
+    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+        return;
+    SaveBitmapAsPng(m_picture->image(), m_saveDialog->selectedFiles().constFirst());
+}
+
+void MainWindow::showHelp() {
+    m_helpWindow->exec();
+}
+
+void MainWindow::showAbout() {
+    m_aboutWindow->exec();
+}
+
+DrawStyle MainWindow::currentStyle() const {
+    DrawStyle style;
+    style.lineColor = m_lineColorButton->color();
+    style.lineWidth = m_lineWidthBox->value();
+    style.textColor = m_textColorButton->color();
+    style.textBackground = m_textBackgroundButton->color();
+    style.fontSize = m_fontSizeBox->value();
+    return style;
+}
+
+DrawTool* MainWindow::currentTool() const {
+    const int id = m_toolButtons->checkedId();
+    return id >= 0 && id < int(m_tools.size()) ? m_tools[size_t(id)].get() : nullptr;
+}
+
+void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
+    if (button == Qt::RightButton) {
+        m_picture->commit(TextStamp(at, m_labelEdit->text(), currentStyle()));
+        m_labelEdit->clear();
+        return;
+    }
+    if (button != Qt::LeftButton || !(m_activeTool = currentTool()))
+        return;
+    m_activeTool->press(at, currentStyle());
+    m_view->setPreview(m_activeTool);
+}
+
+void MainWindow::moveMark(const QPoint& to) {
+    if (!m_activeTool)
+        return;
+    m_activeTool->move(to);
+    m_view->previewChanged();
+}
+
+void MainWindow::finishMark(Qt::MouseButton, const QPoint& at) {
+    if (!m_activeTool)
+        return;
+    DrawTool* tool = std::exchange(m_activeTool, nullptr);
+    tool->release(at);
+    m_view->previewChanged();
+    m_picture->commit(*tool);
+    tool->cancel();
+    m_view->setPreview(nullptr);
+}
+
+void MainWindow::setStatusText(const QString& text) {
+    statusBar()->showMessage(text);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "capture/capturesession.h"
+#include "capture/seriallink.h"
+#include "image/drawstyle.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+class AboutWindow;
+class ColorButton;
+class DrawTool;
+class HardwareGroup;
+class HelpWindow;
+class IniFile;
+class Picture;
+class QButtonGroup;
+class QCheckBox;
+class QFileDialog;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class ScreenView;
+
+// The main window: the capture controls, the picture and its drawing tools. Handlers are
+// short; the work is done by CaptureSession, Picture and the drawing tools.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // settingsPath: the settings file; empty means "PanelSnap.ini" beside the executable.
+    explicit MainWindow(const QString& settingsPath = QString(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void selectModel(int model);
+    void storeResizeChoice();
+    void openOrClosePort();
+    void configurePort();
+    void requestScreenshot();
+    void showCapturedFrame(const QImage& frame);
+    void showCaptureProblem(const QString& text);
+    void showProgress(qint64 bytes, int percent);
+    void reportDisconnect(const QString& path);
+    void openRawCapture();
+    void saveAs();
+    void showHelp();
+    void showAbout();
+    void startMark(Qt::MouseButton button, const QPoint& at);
+    void moveMark(const QPoint& to);
+    void finishMark(Qt::MouseButton button, const QPoint& at);
+
+private:
+    void buildLayout();
+    void buildToolGroups();
+    void connectControls();
+    void loadSettings();
+    void storeSettingsOnClose();
+    // Writes one setting now; a file that cannot be written is reported, not fatal.
+    void storeSetting(const QString& section, const QString& key, const QString& value);
+    void resetPicture();
+    // The small screens' 800 x 480 copy, also written to "t.bmp" in the current folder.
+    void upscaleForSmallScreen();
+    void setStatusText(const QString& text);
+    DrawStyle currentStyle() const;
+    DrawTool* currentTool() const;
+
+    QString m_settingsPath;
+    std::unique_ptr<IniFile> m_settings;
+    SerialSettings m_serial;
+    QString m_modelName; // as stored: a name no model has is written back unchanged
+    CaptureSession m_session;
+    Picture* m_picture;
+    std::vector<std::unique_ptr<DrawTool>> m_tools; // in the order of the tool buttons
+    DrawTool* m_activeTool = nullptr;               // the tool whose mark is under way
+    bool m_shown = false;
+    bool m_closed = false;
+
+    QPushButton* m_configureButton;
+    QLineEdit* m_deviceEdit;
+    QPushButton* m_openButton;
+    QPushButton* m_captureButton;
+    QCheckBox* m_resizeBox;
+    QProgressBar* m_progressBar;
+    QPushButton* m_saveButton;
+    QPushButton* m_helpButton;
+    QPushButton* m_aboutButton;
+    QScrollArea* m_viewScroller;
+    ScreenView* m_view;
+    HardwareGroup* m_hardware;
+    QButtonGroup* m_toolButtons;
+    QLineEdit* m_labelEdit;
+    ColorButton* m_textColorButton;
+    QSpinBox* m_fontSizeBox;
+    ColorButton* m_textBackgroundButton;
+    ColorButton* m_lineColorButton;
+    QSpinBox* m_lineWidthBox;
+    QFileDialog* m_saveDialog;
+    QFileDialog* m_openRawDialog;
+    HelpWindow* m_helpWindow;
+    AboutWindow* m_aboutWindow;
+};

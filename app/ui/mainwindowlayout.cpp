@@ -1,0 +1,176 @@
+// The main window's controls at their places. Places are logical pixels at 96 dpi.
+#include "app/ui/colorbutton.h"
+#include "app/ui/hardwaregroup.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/screenview.h"
+#include "decode/models.h"
+#include "image/ellipsetool.h"
+#include "image/freehandtool.h"
+#include "image/linetool.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* pictureButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
+                           const QRect& place) {
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setIcon(QIcon(QStringLiteral(":/resources/icons/%1.png").arg(QLatin1String(icon))));
+    b->setGeometry(place);
+    return b;
+}
+
+QLabel* textLabel(QWidget* parent, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QSpinBox* numberBox(QWidget* parent, const char* name, const QRect& place, int low, int high, int value) {
+    auto* box = named(new QSpinBox(parent), name);
+    box->setGeometry(place);
+    box->setRange(low, high);
+    box->setValue(value);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return box;
+}
+
+} // namespace
+
+void MainWindow::buildLayout() {
+    setWindowTitle(QStringLiteral("Panel Snap SE v.0.96"));
+    setWindowIcon(QIcon(QStringLiteral(":/resources/icons/panelsnap.png")));
+    // Fixed border with system menu and minimise only.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    statusBar()->setFixedHeight(23);
+    statusBar()->setSizeGripEnabled(false);
+
+    m_configureButton =
+        pictureButton(client, "configureButton", QStringLiteral("Configure"), "configure", {2, 4, 91, 32});
+    m_deviceEdit = named(new QLineEdit(QStringLiteral("COM9"), client), "deviceEdit");
+    m_deviceEdit->setGeometry(96, 9, 53, 23);
+    m_deviceEdit->setStyleSheet(QStringLiteral("QLineEdit { background-color: #eefede; font-size: 12px; }"));
+    m_deviceEdit->setToolTip(
+        QStringLiteral("Name of the  serial port\nex :  \nWindows :  COM1\nLinux : /dev/ttyS0"));
+    m_openButton = pictureButton(client, "openButton", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
+    m_captureButton =
+        pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture", {283, 4, 128, 32});
+    m_resizeBox = named(new QCheckBox(QStringLiteral("Resize"), client), "resizeBox");
+    m_resizeBox->setGeometry(424, 12, 60, 19);
+    m_resizeBox->setChecked(true);
+    m_resizeBox->hide();
+    m_progressBar = named(new QProgressBar(client), "progressBar");
+    m_progressBar->setGeometry(486, 15, 166, 12);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_saveButton = pictureButton(client, "saveButton", QStringLiteral("Save As"), "save", {685, 4, 78, 32});
+    m_helpButton = pictureButton(client, "helpButton", QStringLiteral("&Help"), "help", {768, 4, 75, 32});
+    m_aboutButton = pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {846, 4, 86, 32});
+
+    m_viewScroller = named(new QScrollArea(client), "viewScroller");
+    m_viewScroller->setGeometry(2, 40, 806, 486);
+    m_viewScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_viewScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_viewScroller->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_viewScroller->setLineWidth(2);
+    m_viewScroller->setWidgetResizable(false);
+    m_view = named(new ScreenView, "screenView");
+    m_viewScroller->setWidget(m_view);
+
+    QStringList captions;
+    for (const ModelInfo& m : modelTable())
+        captions << QString::fromLatin1(m.caption);
+    m_hardware = named(new HardwareGroup(QStringLiteral("Hardware"), captions, client), "hardwareGroup");
+    m_hardware->setGeometry(810, 40, 134, 134);
+
+    buildToolGroups();
+
+    m_saveDialog = named(new QFileDialog(this, QStringLiteral("Save file as")), "saveDialog");
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setNameFilters({QStringLiteral("PNG files (*.png)"), QStringLiteral("All files (*)")});
+    m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
+    m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    m_openRawDialog = named(new QFileDialog(this), "openRawDialog");
+    m_openRawDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openRawDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openRawDialog->setNameFilters({QStringLiteral("Screen dump files (*.hex)"), QStringLiteral("All files (*)")});
+    m_openRawDialog->setDefaultSuffix(QStringLiteral("hex"));
+    m_openRawDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+}
+
+void MainWindow::buildToolGroups() {
+    QWidget* client = centralWidget();
+    auto* drawing = named(new QGroupBox(QStringLiteral("Drawing tools"), client), "drawingGroup");
+    drawing->setGeometry(810, 177, 134, 106);
+    // Inner places count from below the group's caption.
+    auto* tools = new QWidget(drawing);
+    tools->setGeometry(2, 17, 130, 87);
+    textLabel(tools, QStringLiteral("Text:"), 3, 1);
+    m_labelEdit = named(new QLineEdit(tools), "labelEdit");
+    m_labelEdit->setGeometry(4, 16, 122, 23);
+    m_labelEdit->setToolTip(QStringLiteral("Right click to place"));
+
+    m_toolButtons = new QButtonGroup(this);
+    m_toolButtons->setExclusive(true);
+    m_tools.push_back(std::make_unique<LineTool>());
+    m_tools.push_back(std::make_unique<FreehandTool>());
+    m_tools.push_back(std::make_unique<EllipseTool>());
+    const struct {
+        const char* name;
+        const char* icon;
+        const char* hint;
+    } toolButtons[] = {{"lineToolButton", "line", "Straight line"},
+                       {"freehandToolButton", "pencil", "Curly line"},
+                       {"ellipseToolButton", "oval", nullptr}};
+    const int columns[] = {3, 47, 89};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = named(new QToolButton(tools), toolButtons[i].name);
+        b->setCheckable(true);
+        b->setIcon(QIcon(QStringLiteral(":/resources/icons/%1.png").arg(QLatin1String(toolButtons[i].icon))));
+        b->setIconSize(QSize(22, 22));
+        if (toolButtons[i].hint)
+            b->setToolTip(QString::fromLatin1(toolButtons[i].hint));
+        b->setGeometry(columns[i], 47, 37, 31);
+        m_toolButtons->addButton(b, i);
+    }
+    m_toolButtons->button(0)->setChecked(true);
+
+    auto* settingsGroup = named(new QGroupBox(QStringLiteral("Settings"), client), "settingsGroup");
+    settingsGroup->setGeometry(810, 288, 134, 136);
+    auto* settings = new QWidget(settingsGroup);
+    settings->setGeometry(2, 17, 130, 117);
+    textLabel(settings, QStringLiteral("Font"), 6, 0);
+    textLabel(settings, QStringLiteral("Text"), 63, 7);
+    m_textColorButton = named(new ColorButton(QColor(255, 255, 0), settings), "textColorButton");
+    m_textColorButton->setGeometry(90, 0, 29, 26);
+    textLabel(settings, QStringLiteral("Size"), 6, 19);
+    m_fontSizeBox = numberBox(settings, "fontSizeBox", {7, 35, 39, 23}, 6, 68, 12);
+    textLabel(settings, QStringLiteral("Back"), 63, 38);
+    m_textBackgroundButton = named(new ColorButton(desktopBackgroundColor(), settings), "textBackgroundButton");
+    m_textBackgroundButton->setGeometry(90, 32, 29, 26);
+    textLabel(settings, QStringLiteral("Line width and color"), 8, 71);
+    m_lineColorButton = named(new ColorButton(QColor(255, 0, 0), settings), "lineColorButton");
+    m_lineColorButton->setGeometry(90, 86, 29, 26);
+    m_lineWidthBox = numberBox(settings, "lineWidthBox", {8, 88, 39, 23}, 1, 100, 1);
+}

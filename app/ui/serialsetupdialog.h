@@ -1,0 +1,34 @@
+#pragma once
+
+#include "capture/seriallink.h"
+
+#include <QDialog>
+#include <optional>
+
+class QComboBox;
+
+// Device and line settings of the serial connection. It edits a copy: the caller applies
+// what it returns.
+class SerialSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SerialSetupDialog(const SerialSettings& settings, QWidget* parent = nullptr);
+
+    // Shows the dialog modally: the chosen settings, or nothing when the user cancelled.
+    static std::optional<SerialSettings> ask(QWidget* parent, const SerialSettings& current);
+
+    // The device name the dialog would apply: the chosen port's name, or the typed text.
+    QString chosenDevice() const;
+    SerialSettings chosenSettings() const;
+
+private:
+    void fillDevices();
+
+    SerialSettings m_settings;
+    QComboBox* m_device;
+    QComboBox* m_baudRate;
+    QComboBox* m_dataBits;
+    QComboBox* m_stopBits;
+    QComboBox* m_parity;
+    QComboBox* m_flowControl;
+};

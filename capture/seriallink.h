@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// What the setup dialog edits and the settings file keeps of a serial connection.
+struct SerialSettings {
+    QString device = QStringLiteral("COM9");
+    qint32 baudRate = 115200;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+};
+
+// The link to the instrument: a QSerialPort on the GUI thread. An unplugged device closes the
+// link and says so.
+class SerialLink : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    bool isOpen() const { return m_port.isOpen(); }
+    // Throws PanelError: "Could not open device <path>" and, on a second line, what to do.
+    void open(const SerialSettings& settings);
+    void close();
+    void write(const QByteArray& data);
+    QByteArray readAll();
+    // Drops what has arrived and not been read, e.g. the tail of an abandoned reply.
+    void discardInput();
+    QString openPath() const { return m_openPath; }
+
+    // "\\.\COM9" on Windows; elsewhere the path the system opens ("ttyACM0" -> "/dev/ttyACM0").
+    static QString devicePath(const QString& name);
+
+signals:
+    void readyRead();
+    void opened(const QString& path);
+    void closed(const QString& path);
+    // The device went away while open (cable pulled); the link has already closed.
+    void disconnected();
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+    QString openFailureReason(const QString& path) const;
+
+    QSerialPort m_port;
+    QString m_openPath;
+};
+
+// The status text for a closed link to this device name, before it was ever opened.
+QString portClosedText(const QString& device);

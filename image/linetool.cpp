@@ -1,0 +1,7 @@
+#include "image/linetool.h"
+
+#include <QPainter>
+
+void LineTool::paintShape(QPainter& painter, QPoint start, QPoint end) const {
+    painter.drawLine(start, end);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "image/drawtool.h"
+
+class LineTool : public TwoPointTool {
+protected:
+    void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
+};
