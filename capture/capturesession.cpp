@@ -63,7 +63,8 @@ void CaptureSession::onReadyRead() {
         return;
     m_stallTimer.start();
     const CaptureResult result = m_stream.append(bytes);
-    emit progress(m_stream.bytesReceived(), progressPosition(m_stream.bytesReceived(), m_stream.frameBytes()));
+    emit progress(m_stream.bytesReceived(),
+                  progressPosition(m_stream.bytesReceived(), m_stream.frameBytes()));
     switch (result) {
     case CaptureResult::Completed:
         finishCapture();
@@ -93,9 +94,9 @@ void CaptureSession::onStall() {
         return;
     }
     const QLocale locale;
-    reportProblem(QStringLiteral("The instrument stopped after %1 of %2 bytes.")
-                      .arg(locale.toString(m_stream.pixelBytesReceived()),
-                           locale.toString(m_stream.frameBytes())));
+    reportProblem(
+        QStringLiteral("The instrument stopped after %1 of %2 bytes.")
+            .arg(locale.toString(m_stream.pixelBytesReceived()), locale.toString(m_stream.frameBytes())));
 }
 
 void CaptureSession::finishCapture() {

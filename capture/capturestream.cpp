@@ -17,6 +17,13 @@ constexpr qsizetype refusalPromptWithin = 4; // "\r\n" between them, and a littl
 // A prompt this far past the frame end still counts as the frame's own.
 constexpr qint64 promptSlack = 8;
 
+qint64 largestFrameBytes() {
+    qint64 largest = 0;
+    for (const ModelInfo& m : modelTable())
+        largest = std::max(largest, m.frame.pixelBytes());
+    return largest;
+}
+
 QString noScreenDumpText() {
     return QStringLiteral("The instrument has no screen dump command (it answered \"capture?\"); "
                           "its firmware cannot send screenshots.");
@@ -38,7 +45,10 @@ CaptureResult CaptureStream::append(QByteArrayView chunk) {
     m_bytesReceived += chunk.size();
     if (m_state != State::Receiving)
         return CaptureResult::Ignored;
-    const qint64 limit = echo.size() + m_frameBytes + prompt.size() + promptSlack + margin;
+    // Room for the largest frame any model sends, so that a reply for another model is measured
+    // exactly and can be named.
+    const qint64 limit =
+        echo.size() + std::max(m_frameBytes, largestFrameBytes()) + prompt.size() + promptSlack + margin;
     if (m_buffer.size() + chunk.size() > limit) {
         // Only what a reply can still need is kept; the rest of an endless stream is dropped.
         m_buffer.append(chunk.first(std::max<qsizetype>(0, qsizetype(limit - m_buffer.size()))));
@@ -78,7 +88,7 @@ CaptureResult CaptureStream::scanForEcho() {
         return CaptureResult::Waiting;
     m_frameStart = echoAt + echo.size();
     m_scanned = m_frameStart;
-    m_buffer.reserve(m_frameStart + m_frameBytes + prompt.size() + promptSlack + margin);
+    m_buffer.reserve(m_frameStart + m_frameBytes + prompt.size() + promptSlack);
     return CaptureResult::Waiting;
 }
 
@@ -97,11 +107,8 @@ CaptureResult CaptureStream::scanForPrompt() {
         return CaptureResult::Waiting;
     const qsizetype at = m_buffer.indexOf(promptMark, from);
     m_scanned = m_buffer.size();
-    if (at < 0) {
-        if (m_buffer.size() > frameEnd + promptSlack + promptMark.size())
-            return fail(CaptureResult::Mismatch, mismatchText(m_buffer.size() - m_frameStart, m_frameBytes));
+    if (at < 0)
         return CaptureResult::Waiting;
-    }
     if (at > frameEnd + promptSlack)
         return fail(CaptureResult::Mismatch, mismatchText(at - m_frameStart, m_frameBytes));
     m_state = State::Completed;

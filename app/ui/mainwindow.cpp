@@ -79,10 +79,12 @@ void MainWindow::connectControls() {
                    [this](qint64 bytes, int percent) { showProgress(bytes, percent); });
     connectGuarded(&m_session, &CaptureSession::disconnected, this,
                    [this](const QString& path) { reportDisconnect(path); });
-    connectGuarded(&m_session, &CaptureSession::opened, this,
-                   [this](const QString& path) { setStatusText(QStringLiteral("Port %1 connected").arg(path)); });
-    connectGuarded(&m_session, &CaptureSession::closed, this,
-                   [this](const QString& path) { setStatusText(QStringLiteral("Port %1 closed").arg(path)); });
+    connectGuarded(&m_session, &CaptureSession::opened, this, [this](const QString& path) {
+        setStatusText(QStringLiteral("Port %1 connected").arg(path));
+    });
+    connectGuarded(&m_session, &CaptureSession::closed, this, [this](const QString& path) {
+        setStatusText(QStringLiteral("Port %1 closed").arg(path));
+    });
 
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
@@ -172,7 +174,7 @@ void MainWindow::storeResizeChoice() {
 void MainWindow::resetPicture() {
     const ModelInfo& m = modelAt(m_session.model());
     QImage blank(m.width(), m.height(), QImage::Format_RGB32);
-    blank.fill(Qt::black);
+    blank.fill(Qt::white);
     m_picture->setImage(blank);
     m_viewScroller->setFixedSize(m.width() + 4, m.height() + 4);
 }

@@ -57,8 +57,9 @@ void MainWindow::buildLayout() {
     setWindowTitle(QStringLiteral("Panel Snap SE v.0.96"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/icons/panelsnap.png")));
     // Fixed border with system menu and minimise only.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     statusBar()->setFixedHeight(23);
@@ -71,9 +72,10 @@ void MainWindow::buildLayout() {
     m_deviceEdit->setStyleSheet(QStringLiteral("QLineEdit { background-color: #eefede; font-size: 12px; }"));
     m_deviceEdit->setToolTip(
         QStringLiteral("Name of the  serial port\nex :  \nWindows :  COM1\nLinux : /dev/ttyS0"));
-    m_openButton = pictureButton(client, "openButton", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
-    m_captureButton =
-        pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture", {283, 4, 128, 32});
+    m_openButton =
+        pictureButton(client, "openButton", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
+    m_captureButton = pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture",
+                                    {283, 4, 128, 32});
     m_resizeBox = named(new QCheckBox(QStringLiteral("Resize"), client), "resizeBox");
     m_resizeBox->setGeometry(424, 12, 60, 19);
     m_resizeBox->setChecked(true);
@@ -85,7 +87,8 @@ void MainWindow::buildLayout() {
     m_progressBar->setTextVisible(false);
     m_saveButton = pictureButton(client, "saveButton", QStringLiteral("Save As"), "save", {685, 4, 78, 32});
     m_helpButton = pictureButton(client, "helpButton", QStringLiteral("&Help"), "help", {768, 4, 75, 32});
-    m_aboutButton = pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {846, 4, 86, 32});
+    m_aboutButton =
+        pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {846, 4, 86, 32});
 
     m_viewScroller = named(new QScrollArea(client), "viewScroller");
     m_viewScroller->setGeometry(2, 40, 806, 486);
@@ -114,7 +117,8 @@ void MainWindow::buildLayout() {
     m_openRawDialog = named(new QFileDialog(this), "openRawDialog");
     m_openRawDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_openRawDialog->setFileMode(QFileDialog::ExistingFile);
-    m_openRawDialog->setNameFilters({QStringLiteral("Screen dump files (*.hex)"), QStringLiteral("All files (*)")});
+    m_openRawDialog->setNameFilters(
+        {QStringLiteral("Screen dump files (*.hex)"), QStringLiteral("All files (*)")});
     m_openRawDialog->setDefaultSuffix(QStringLiteral("hex"));
     m_openRawDialog->setOption(QFileDialog::DontUseNativeDialog, true);
 }
@@ -167,7 +171,8 @@ void MainWindow::buildToolGroups() {
     textLabel(settings, QStringLiteral("Size"), 6, 19);
     m_fontSizeBox = numberBox(settings, "fontSizeBox", {7, 35, 39, 23}, 6, 68, 12);
     textLabel(settings, QStringLiteral("Back"), 63, 38);
-    m_textBackgroundButton = named(new ColorButton(desktopBackgroundColor(), settings), "textBackgroundButton");
+    m_textBackgroundButton =
+        named(new ColorButton(desktopBackgroundColor(), settings), "textBackgroundButton");
     m_textBackgroundButton->setGeometry(90, 32, 29, 26);
     textLabel(settings, QStringLiteral("Line width and color"), 8, 71);
     m_lineColorButton = named(new ColorButton(QColor(255, 0, 0), settings), "lineColorButton");

@@ -7,7 +7,6 @@
 
 class DrawTool;
 
-
 // Shows the picture and, on top, the mark being drawn. Its size follows the picture's.
 class ScreenView : public QWidget {
     Q_OBJECT

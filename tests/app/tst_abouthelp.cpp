@@ -1,5 +1,5 @@
-#include "app/u_frmAbout.h"
-#include "app/u_frmHelp.h"
+#include "app/ui/aboutwindow.h"
+#include "app/ui/helpwindow.h"
 
 #include <QFile>
 #include <QImage>
@@ -75,9 +75,9 @@ void TestAboutHelp::windowFrame() {
     QFETCH(QSize, client);
     std::unique_ptr<QDialog> window;
     if (which == QLatin1String("about"))
-        window = std::make_unique<TfrmAbout>();
+        window = std::make_unique<AboutWindow>();
     else
-        window = std::make_unique<TfrmHelp>();
+        window = std::make_unique<HelpWindow>();
 
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(window->size(), client);
@@ -93,7 +93,7 @@ void TestAboutHelp::windowFrame() {
 }
 
 void TestAboutHelp::aboutText() {
-    TfrmAbout about;
+    AboutWindow about;
     QPlainTextEdit* memo = about.memo();
     QCOMPARE(memo->geometry(), QRect(8, 8, 354, 328));
     QVERIFY(memo->isReadOnly());
@@ -129,7 +129,7 @@ void TestAboutHelp::helpLabels() {
     QFETCH(QString, text);
     QFETCH(QPoint, place);
     QFETCH(int, pixelSize);
-    TfrmHelp help;
+    HelpWindow help;
     QLabel* label = LabelWithText(help, text);
     QVERIFY2(label, qPrintable(text));
     QCOMPARE(label->pos(), place);
@@ -143,7 +143,7 @@ void TestAboutHelp::helpLabels() {
 }
 
 void TestAboutHelp::helpNotes() {
-    TfrmHelp help;
+    HelpWindow help;
     QPlainTextEdit* notes = help.notes();
     QCOMPARE(notes->geometry(), QRect(584, 56, 272, 742));
     QVERIFY(notes->isReadOnly());
@@ -183,7 +183,7 @@ void TestAboutHelp::helpPictures() {
         QCOMPARE(image.convertToFormat(QImage::Format_ARGB32).pixelColor(0, 0).alpha(), 255);
     }
 
-    TfrmHelp help;
+    HelpWindow help;
     QLabel* picture = index == 1 ? help.picture1() : help.picture2();
     QCOMPARE(picture->geometry(), box);
     QVERIFY(picture->hasScaledContents());
@@ -194,7 +194,7 @@ void TestAboutHelp::centredOverOwner() {
     QWidget owner;
     owner.setGeometry(100, 80, 950, 550);
     owner.show();
-    TfrmAbout about(&owner);
+    AboutWindow about(&owner);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     const QPoint offset = about.frameGeometry().center() - owner.frameGeometry().center();

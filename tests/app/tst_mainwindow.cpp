@@ -1,16 +1,14 @@
-#include "image/u_paintbox.h"
 #include "support/windowfixture.h"
 
-#include "app/u_controls.h"
+#include "app/ui/aboutwindow.h"
+#include "app/ui/hardwaregroup.h"
+#include "app/ui/helpwindow.h"
+#include "app/ui/screenview.h"
 
-#include "app/u_frmAbout.h"
-#include "app/u_frmHelp.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,8 +36,8 @@ private slots:
                                     << true << true << QByteArray("[VNA type]\r\nType=H 4\r\n");
         QTest::newRow("Tavro stored") << QByteArray("[VNA type]\nType=Tavro\n") << 3 << QSize(320, 240)
                                       << true << true << QByteArray("[VNA type]\r\nType=Tavro\r\n");
-        QTest::newRow("lower-case name matches nothing")
-            << QByteArray("[VNA type]\n Type = h 4 \n") << 0 << QSize(0, 0) << false << true
+        QTest::newRow("lower-case name matches nothing: first model, name kept")
+            << QByteArray("[VNA type]\n Type = h 4 \n") << 0 << QSize(800, 480) << false << true
             << QByteArray("[VNA type]\n Type = h 4 \n");
         QTest::newRow("tinySA with Resize off")
             << QByteArray("[VNA type]\nType=tinySA\n[Picture]\nResize=0\n") << 4 << QSize(320, 240) << true
@@ -57,76 +55,70 @@ private slots:
         QFETCH(QByteArray, iniAfter);
         WindowFixture fx;
         if (!ini.isEmpty())
-            fx.WriteIni(ini);
-        TfrmMain& w = fx.Create();
+            fx.writeIni(ini);
+        MainWindow& w = fx.create();
 
-        QCOMPARE(w.rgHardware->ItemIndex(), item);
-        QVERIFY(w.rgHardware->Item(item)->isChecked());
-        QCOMPARE(w.MyCanvas->size(), view);
-        QCOMPARE(w.CanvasScroller->size(), view + QSize(4, 4));
-        QCOMPARE(QSize(w.Geo.ScreenWidth, w.Geo.ScreenHeight), view);
-        QCOMPARE(w.Geo.PixelCount, view.width() * view.height());
-        QCOMPARE(w.Geo.DumpSize, 2 * w.Geo.PixelCount);
-        QCOMPARE(qint64(w.DumpBytes.size()), qint64(w.Geo.DumpSize));
-        QCOMPARE(qint64(w.PixelColors.size()), qint64(w.Geo.PixelCount));
-        QVERIFY(w.ScreenBitmap);
-        QCOMPARE(w.ScreenBitmap->Image().size(), view);
-        QCOMPARE(w.cbResize->isVisibleTo(&w), resizeShown);
-        QCOMPARE(w.cbResize->isChecked(), resizeTicked);
-        QCOMPARE(fx.IniContent(), iniAfter);
-        QCOMPARE(fx.IniExists(), !iniAfter.isEmpty());
+        auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
+        QCOMPARE(hardware->currentIndex(), item);
+        QVERIFY(hardware->item(item)->isChecked());
+        QCOMPARE(fx.view()->size(), view);
+        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), view + QSize(4, 4));
+        QCOMPARE(fx.picture().size(), view);
+        auto* resize = fx.child<QCheckBox>("resizeBox");
+        QCOMPARE(resize->isVisibleTo(&w), resizeShown);
+        QCOMPARE(resize->isChecked(), resizeTicked);
+        QCOMPARE(fx.iniContent(), iniAfter);
+        QCOMPARE(fx.iniExists(), !iniAfter.isEmpty());
         QVERIFY(fx.errors.isEmpty());
     }
 
     void windowAfterStartUp() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        QVERIFY(fx.Show());
+        MainWindow& w = fx.create();
+        QVERIFY(fx.show());
         QCOMPARE(w.windowTitle(), QStringLiteral("Panel Snap SE v.0.96"));
         QCOMPARE(w.size(), QSize(950, 550));
         QCOMPARE(w.minimumSize(), w.maximumSize()); // fixed, no resize
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(w.EditDevice->text(), QStringLiteral("9"));
+        QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("9"));
 #ifdef Q_OS_WIN
-        QCOMPARE(w.StatusText(), QStringLiteral("Port \\\\.\\9 closed"));
+        QCOMPARE(fx.statusText(), QStringLiteral("Port \\\\.\\9 closed"));
 #else
-        QCOMPARE(w.StatusText(), QStringLiteral("Port 9 closed"));
+        QCOMPARE(fx.statusText(), QStringLiteral("Port 9 closed"));
 #endif
-        for (QWidget* hidden : {static_cast<QWidget*>(w.gbDebug), static_cast<QWidget*>(w.GroupBox1),
-                                static_cast<QWidget*>(w.Image1), static_cast<QWidget*>(w.imgsrc),
-                                static_cast<QWidget*>(w.Panel1), static_cast<QWidget*>(w.Panel4)})
-            QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
-        QVERIFY(w.Label1->text().isEmpty());
-        QVERIFY(w.ToolLine->isChecked());
-        const std::pair<QPushButton*, QString> captions[] = {
-            {w.bitbtnConfig, "Configure"}, {w.bitbtnOpen, "Open COM port"},
-            {w.btnNew, "Get screenshot"},  {w.btnSave1, "Save As"},
-            {w.BitBtn2, "&Help"},          {w.BitBtnAbout, "About..."},
-            {w.OpenDlg, "Open RAW"}};
-        for (const auto& [button, caption] : captions)
-            QCOMPARE(button->text(), caption);
-        QCOMPARE(w.rgHardware->Item(0)->text(), QStringLiteral("NanoVNA-F v3,1"));
-        QCOMPARE(w.rgHardware->Item(3)->text(), QStringLiteral("NanoVNA H (2.8\")"));
-        // The view is the picture: white, with the pens in the line colour.
-        QCOMPARE(w.ScreenBitmap->GetCanvas().Pixel(400, 240), clWhite);
-        QCOMPARE(w.ScreenBitmap->GetCanvas().PenColor(), clRed);
-        QCOMPARE(w.MyCanvas->GetCanvas().PenColor(), clRed);
-        QCOMPARE(w.MyCanvas->Image().pixel(10, 10), qRgb(255, 255, 255));
+        QVERIFY(fx.child<QToolButton>("lineToolButton")->isChecked());
+        const std::pair<const char*, QString> captions[] = {{"configureButton", "Configure"},
+                                                            {"openButton", "Open COM port"},
+                                                            {"captureButton", "Get screenshot"},
+                                                            {"saveButton", "Save As"},
+                                                            {"helpButton", "&Help"},
+                                                            {"aboutButton", "About..."}};
+        for (const auto& [name, caption] : captions)
+            QCOMPARE(fx.child<QPushButton>(name)->text(), caption);
+        auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
+        QCOMPARE(hardware->item(0)->text(), QStringLiteral("NanoVNA-F v3,1"));
+        QCOMPARE(hardware->item(3)->text(), QStringLiteral("NanoVNA H (2.8\")"));
+        // The view shows the blank picture.
+        QCOMPARE(fx.picture().pixel(400, 240), qRgb(255, 255, 255));
+        QCOMPARE(fx.shown(), fx.picture());
     }
 
     void aboutAndHelpShowModally() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        QVERIFY(fx.Show());
-        QVERIFY(!w.frmAbout->isVisible() && !w.frmHelp->isVisible());
-        for (QDialog* window : {static_cast<QDialog*>(w.frmAbout), static_cast<QDialog*>(w.frmAbout),
-                                static_cast<QDialog*>(w.frmHelp)}) {
+        MainWindow& w = fx.create();
+        QVERIFY(fx.show());
+        auto* about = w.findChild<AboutWindow*>();
+        auto* help = w.findChild<HelpWindow*>();
+        QVERIFY(about && help && !about->isVisible() && !help->isVisible());
+        for (QDialog* window :
+             {static_cast<QDialog*>(about), static_cast<QDialog*>(about), static_cast<QDialog*>(help)}) {
             bool shownModal = false;
             QTimer::singleShot(0, window, [&] {
                 shownModal = window->isVisible() && QApplication::activeModalWidget() == window;
                 window->close();
             });
-            QTest::mouseClick(window == w.frmHelp ? w.BitBtn2 : w.BitBtnAbout, Qt::LeftButton);
+            QTest::mouseClick(fx.child<QPushButton>(window == help ? "helpButton" : "aboutButton"),
+                              Qt::LeftButton);
             QVERIFY(shownModal);
             QVERIFY(!window->isVisible());
         }
@@ -134,41 +126,37 @@ private slots:
 
     void selectingModels() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        QVERIFY(fx.Show());
-        QTest::mouseClick(w.rgHardware->Item(2), Qt::LeftButton);
-        QCOMPARE(w.cbResize->isVisible(), true);
-        w.cbResize->setChecked(false);
-        QTest::mouseClick(w.rgHardware->Item(1), Qt::LeftButton);
-        QCOMPARE(w.Geo.ModelName, QStringLiteral("F v2.2"));
-        QCOMPARE(QSize(w.Geo.ScreenWidth, w.Geo.ScreenHeight), QSize(800, 480));
-        QVERIFY(!w.cbResize->isVisible());
-        QVERIFY(!w.cbResize->isChecked()); // hiding keeps the tick
-        QTest::mouseClick(w.rgHardware->Item(4), Qt::LeftButton);
-        QCOMPARE(w.Geo.PixelCount, 76800);
-        QCOMPARE(qint64(w.DumpBytes.size()), qint64(153600));
-        QCOMPARE(w.MyCanvas->size(), QSize(320, 240));
-        QCOMPARE(w.CanvasScroller->size(), QSize(324, 244));
-        QCOMPARE(fx.IniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
+        fx.create();
+        QVERIFY(fx.show());
+        auto* resize = fx.child<QCheckBox>("resizeBox");
+        fx.selectModel(2);
+        QCOMPARE(resize->isVisible(), true);
+        resize->setChecked(false);
+        fx.selectModel(1);
+        QCOMPARE(fx.picture().size(), QSize(800, 480));
+        QVERIFY(!resize->isVisible());
+        QVERIFY(!resize->isChecked()); // hiding keeps the tick
+        fx.selectModel(4);
+        QCOMPARE(fx.view()->size(), QSize(320, 240));
+        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(324, 244));
+        QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
     }
 
     void closeWritesModelAndResize() {
         WindowFixture fx;
-        fx.Create();
-        QVERIFY(fx.Show());
-        fx.Window().close();
-        QCOMPARE(fx.IniContent(), QByteArray("[VNA type]\r\nType=F v3.1\r\n\r\n[Picture]\r\nResize=1\r\n"));
-        QVERIFY(!fx.Window().ScreenBitmap);
-        QVERIFY(!fx.Window().Settings);
+        fx.create();
+        QVERIFY(fx.show());
+        fx.window().close();
+        QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=F v3.1\r\n\r\n[Picture]\r\nResize=1\r\n"));
     }
 
     void closeWritesUnmatchedNameBack() {
         WindowFixture fx;
-        fx.WriteIni("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n");
-        TfrmMain& w = fx.Create();
-        QCOMPARE(w.EditDevice->text(), QStringLiteral("/dev/ttyUSB3"));
+        fx.writeIni("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n");
+        MainWindow& w = fx.create();
+        QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("/dev/ttyUSB3"));
         w.close();
-        QCOMPARE(fx.IniContent(),
+        QCOMPARE(fx.iniContent(),
                  QByteArray("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n\r\n"
                             "[Picture]\r\nResize=1\r\n"));
     }
@@ -176,13 +164,13 @@ private slots:
     void closeWithUnwritableSettingsStillCloses() {
         WindowFixture fx;
         // A folder where the settings file should be: nothing can be written there.
-        QVERIFY(QDir().mkpath(fx.IniPath()));
-        TfrmMain& w = fx.Create();
-        QVERIFY(fx.Show());
-        QTest::mouseClick(w.rgHardware->Item(4), Qt::LeftButton);
+        QVERIFY(QDir().mkpath(fx.iniPath()));
+        MainWindow& w = fx.create();
+        QVERIFY(fx.show());
+        fx.selectModel(4);
         QCOMPARE(fx.errors.size(), 1);
-        QVERIFY(fx.errors.first().contains(fx.IniPath()));
-        QCOMPARE(w.Geo.ModelName, QStringLiteral("tinySA")); // the choice holds in memory
+        QVERIFY(fx.errors.first().contains(fx.iniPath()));
+        QCOMPARE(fx.picture().size(), QSize(320, 240)); // the choice holds in memory
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());
         QCOMPARE(fx.errors.size(), 2); // one message for the close, not one per value

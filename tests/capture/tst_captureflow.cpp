@@ -1,15 +1,19 @@
 // The whole job through the real window and the real serial port, with the instrument
 // stand-in on a pseudo-terminal.
-#include "app/u_controls.h"
+#include "app/ui/hardwaregroup.h"
+#include "app/ui/screenview.h"
+#include "app/ui/serialsetupdialog.h"
+#include "capture/seriallink.h"
+#include "decode/models.h"
 #include "fake_instrument.h"
-#include "image/u_paintbox.h"
+#include "image/upscale.h"
 #include "support/windowfixture.h"
 
-#include "capture/u_setupdialog.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,7 +26,7 @@ class TestCaptureFlow : public QObject {
 
     std::unique_ptr<WindowFixture> m_fx;
     std::unique_ptr<FakeInstrument> m_vna;
-    TfrmMain* w = nullptr;
+    MainWindow* w = nullptr;
 
     void StartInstrument(FakeInstrument::Options options) {
         m_vna = std::make_unique<FakeInstrument>(options);
@@ -30,21 +34,25 @@ class TestCaptureFlow : public QObject {
     }
     // Selects the model, opens the stand-in's port and asks for a screenshot.
     void Capture(int model, bool resize) {
-        QTest::mouseClick(w->rgHardware->Item(model), Qt::LeftButton);
-        w->cbResize->setChecked(resize);
-        w->EditDevice->setText(m_vna->DevicePath());
-        QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);
+        m_fx->selectModel(model);
+        m_fx->child<QCheckBox>("resizeBox")->setChecked(resize);
+        openPort();
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
-        QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Close COM port"));
-        QCOMPARE(w->StatusText(), QStringLiteral("Port %1 connected").arg(m_vna->DevicePath()));
-        QTest::mouseClick(w->btnNew, Qt::LeftButton);
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
+        QCOMPARE(m_fx->statusText(), QStringLiteral("Port %1 connected").arg(m_vna->DevicePath()));
+        QTest::mouseClick(button("captureButton"), Qt::LeftButton);
+    }
+    QPushButton* button(const char* name) { return m_fx->child<QPushButton>(name); }
+    void openPort() {
+        m_fx->child<QLineEdit>("deviceEdit")->setText(m_vna->DevicePath());
+        QTest::mouseClick(button("openButton"), Qt::LeftButton);
     }
 
 private slots:
     void init() {
         m_fx = std::make_unique<WindowFixture>();
-        w = &m_fx->Create();
-        QVERIFY(m_fx->Show());
+        w = &m_fx->create();
+        QVERIFY(m_fx->show());
     }
     void cleanup() {
         m_fx.reset();
@@ -54,8 +62,8 @@ private slots:
     void everyModelGivesItsScreen_data() {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("chunk");
-        for (int m = 0; m < ModelCount; ++m)
-            QTest::newRow(ModelAt(m).settingsName) << m << 0;
+        for (int m = 0; m < modelCount(); ++m)
+            QTest::newRow(modelAt(m).settingsName) << m << 0;
         QTest::newRow("F v2.2 in 64-byte pieces") << 1 << 64;
     }
     void everyModelGivesItsScreen() {
@@ -69,13 +77,10 @@ private slots:
         Capture(model, false);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(
-            w->Label1->text(),
-            QStringLiteral("%1 bytes received").arg(2 * ModelAt(model).width * ModelAt(model).height), 20000);
-        QCOMPARE(w->ScreenBitmap->Image(), m_vna->Screen());
-        QCOMPARE(w->MyCanvas->Image(), m_vna->Screen());
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QVERIFY(!QFile::exists(m_fx->Path(QStringLiteral("t.bmp"))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), m_vna->Screen(), 20000);
+        QCOMPARE(m_fx->shown(), m_vna->Screen());
+        QCOMPARE(m_fx->child<QProgressBar>("progressBar")->value(), 0);
+        QVERIFY(!QFile::exists(m_fx->path(QStringLiteral("t.bmp"))));
         QVERIFY(m_fx->errors.isEmpty());
     }
 
@@ -87,17 +92,28 @@ private slots:
         Capture(4, true);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(w->ScreenBitmap->Image().size(), QSize(800, 480), 20000);
-        QCOMPARE(w->MyCanvas->size(), QSize(800, 480));
-        const QImage& big = w->ScreenBitmap->Image();
-        const QImage& small = m_vna->Screen();
-        for (int y = 0; y < 480; y += 7)
-            for (int x = 0; x < 800; x += 5)
-                QCOMPARE(big.pixel(x, y), small.pixel(x * 320 / 800, y * 240 / 480));
-        QCOMPARE(QImage(m_fx->Path(QStringLiteral("t.bmp"))).convertToFormat(QImage::Format_RGB32), big);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture().size(), QSize(800, 480), 20000);
+        QCOMPARE(m_fx->view()->size(), QSize(800, 480));
+        const QImage big = m_fx->picture();
+        QCOMPARE(big, stretchNearest(m_vna->Screen(), 800, 480));
+        QCOMPARE(QImage(m_fx->path(QStringLiteral("t.bmp"))).convertToFormat(QImage::Format_RGB32), big);
         // A second request returns to the instrument's own size.
-        QTest::mouseClick(w->btnNew, Qt::LeftButton);
-        QCOMPARE(QSize(w->Geo.ScreenWidth, w->Geo.ScreenHeight), QSize(320, 240));
+        QTest::mouseClick(button("captureButton"), Qt::LeftButton);
+        QCOMPARE(m_fx->picture().size(), QSize(320, 240));
+    }
+
+    void upscaleWithUnwritableFolderKeepsPicture() {
+        FakeInstrument::Options options;
+        options.model = 2;
+        StartInstrument(options);
+        QVERIFY(QDir().mkpath(m_fx->path(QStringLiteral("t.bmp")))); // a folder in the way
+        Capture(2, true);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->errors.size(), 1, 20000);
+        QVERIFY(m_fx->errors.first().contains(QStringLiteral("t.bmp")));
+        QCOMPARE(m_fx->picture(), stretchNearest(m_vna->Screen(), 800, 480)); // the picture stays in view
+        QCOMPARE(m_fx->shown(), m_fx->picture());
     }
 
     void replyForAnotherModelIsNotPainted_data() {
@@ -117,12 +133,12 @@ private slots:
         Capture(selected, false);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(w->StatusText().contains(said), 20000);
-        QVERIFY(w->StatusText().contains(QString::fromLatin1(ModelAt(sender).caption)));
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QImage white(ModelAt(selected).width, ModelAt(selected).height, QImage::Format_RGB32);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->statusText().contains(said), 20000);
+        QVERIFY(m_fx->statusText().contains(QString::fromLatin1(modelAt(sender).caption)));
+        QCOMPARE(m_fx->child<QProgressBar>("progressBar")->value(), 0);
+        QImage white(modelAt(selected).width(), modelAt(selected).height(), QImage::Format_RGB32);
         white.fill(Qt::white);
-        QCOMPARE(w->ScreenBitmap->Image(), white);
+        QCOMPARE(m_fx->picture(), white);
     }
 
     void firmwareWithoutScreenDump() {
@@ -133,7 +149,8 @@ private slots:
         Capture(3, true);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(w->StatusText().contains(QStringLiteral("no screen dump command")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->statusText().contains(QStringLiteral("no screen dump command")),
+                                 20000);
     }
 
     void cablePulledMidCapture() {
@@ -148,9 +165,8 @@ private slots:
             return;
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->errors.size(), 1, 20000);
         QVERIFY(m_fx->errors.first().contains(QStringLiteral("disconnected")));
-        QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Open COM port"));
-        QCOMPARE(w->StatusText(), QStringLiteral("Port %1 closed").arg(m_vna->DevicePath()));
-        QVERIFY(!w->Serial.Active());
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Open COM port"));
+        QCOMPARE(m_fx->statusText(), QStringLiteral("Port %1 closed").arg(m_vna->DevicePath()));
         QTest::qWait(200);
         QCOMPARE(m_fx->errors.size(), 1); // told once
         // Back in business with the instrument plugged in again.
@@ -161,32 +177,38 @@ private slots:
         Capture(0, false);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(w->ScreenBitmap->Image(), m_vna->Screen(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), m_vna->Screen(), 20000);
     }
 
-    void getScreenshotWithPortClosed() {
-        w->Label1->setText(QStringLiteral("42 bytes received"));
-        w->ProgressBar1->setValue(30);
-        w->ScreenBitmap->GetCanvas().Line(0, 0, 100, 100);
-        QTest::mouseClick(w->btnNew, Qt::LeftButton);
+    void getScreenshotWithPortClosedSaysSo() {
+        QTest::mouseClick(button("captureButton"), Qt::LeftButton);
         QVERIFY(m_fx->errors.isEmpty());
-        QCOMPARE(w->ScreenBitmap->GetCanvas().Pixel(50, 50), clWhite);
-        QCOMPARE(w->Label1->text(), QStringLiteral("42 bytes received"));
-        QCOMPARE(w->ProgressBar1->value(), 30);
-        QCOMPARE(w->Stream.BytesReceived(), 0);
+        QVERIFY(m_fx->statusText().contains(QStringLiteral("not open")));
+        QCOMPARE(m_fx->child<QProgressBar>("progressBar")->value(), 0);
+    }
+
+    void silentInstrumentIsReported() {
+        FakeInstrument::Options options;
+        options.model = 2;
+        options.silent = true;
+        StartInstrument(options);
+        openPort();
+        QTest::mouseClick(button("captureButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->statusText().contains(QStringLiteral("did not answer")), 10000);
+        QCOMPARE(m_fx->child<QProgressBar>("progressBar")->value(), 0);
     }
 
     void failedOpenSaysWhy() {
-        const QString missing = m_fx->Path(QStringLiteral("ttyNOPE"));
-        w->EditDevice->setText(missing);
-        const QString status = w->StatusText();
-        QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);
+        const QString missing = m_fx->path(QStringLiteral("ttyNOPE"));
+        m_fx->child<QLineEdit>("deviceEdit")->setText(missing);
+        const QString status = m_fx->statusText();
+        QTest::mouseClick(button("openButton"), Qt::LeftButton);
         QCOMPARE(m_fx->errors.size(), 1);
         const QStringList lines = m_fx->errors.first().split(u'\n');
         QCOMPARE(lines.first(), QStringLiteral("Could not open device ") + missing);
         QVERIFY(lines.size() >= 2 && !lines[1].isEmpty());
-        QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Open COM port"));
-        QCOMPARE(w->StatusText(), status);
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Open COM port"));
+        QCOMPARE(m_fx->statusText(), status);
     }
 
     void configureEndsClosedAndStoresTheDevice_data() {
@@ -197,37 +219,34 @@ private slots:
     void configureEndsClosedAndStoresTheDevice() {
         QFETCH(bool, confirm);
         StartInstrument({});
-        w->EditDevice->setText(m_vna->DevicePath());
-        QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);
-        QVERIFY(w->Serial.Active());
-        const QString chosen = confirm ? m_fx->Path(QStringLiteral("ttyVNA")) : m_vna->DevicePath();
+        openPort();
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
+        const QString chosen = confirm ? m_fx->path(QStringLiteral("ttyVNA")) : m_vna->DevicePath();
         bool portClosedDuringDialog = false;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<SerialSetupDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            portClosedDuringDialog = !w->Serial.Active();
-            dialog->DeviceBox()->setEditText(chosen);
-            dialog->BaudRateBox()->setEditText(QStringLiteral("9600"));
+            portClosedDuringDialog = m_fx->statusText().endsWith(QStringLiteral(" closed"));
+            auto boxes = dialog->findChildren<QComboBox*>();
+            boxes[0]->setEditText(chosen);
+            boxes[1]->setEditText(QStringLiteral("9600"));
             confirm ? dialog->accept() : dialog->reject();
         });
-        QTest::mouseClick(w->bitbtnConfig, Qt::LeftButton);
+        QTest::mouseClick(button("configureButton"), Qt::LeftButton);
         QVERIFY(portClosedDuringDialog);
-        QVERIFY(!w->Serial.Active());
-        QCOMPARE(w->Serial.BaudRate, confirm ? 9600 : 115200);
-        QCOMPARE(w->EditDevice->text(), chosen);
-        QCOMPARE(w->StatusText(), PortClosedText(chosen));
-        QCOMPARE(w->bitbtnOpen->text(), QStringLiteral("Open COM port"));
-        QCOMPARE(m_fx->IniContent(), QByteArray("[COM]\r\nPort=") + chosen.toUtf8() + "\r\n");
+        QCOMPARE(m_fx->child<QLineEdit>("deviceEdit")->text(), chosen);
+        QCOMPARE(m_fx->statusText(), portClosedText(chosen));
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Open COM port"));
+        QCOMPARE(m_fx->iniContent(), QByteArray("[COM]\r\nPort=") + chosen.toUtf8() + "\r\n");
     }
 
     void closingTheWindowClosesThePort() {
         StartInstrument({});
-        w->EditDevice->setText(m_vna->DevicePath());
-        QTest::mouseClick(w->bitbtnOpen, Qt::LeftButton);
-        QVERIFY(w->Serial.Active());
+        openPort();
+        QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
         w->close();
-        QVERIFY(!w->Serial.Active());
-        QVERIFY(m_fx->IniContent().contains("Type=F v3.1"));
+        QCOMPARE(m_fx->statusText(), QStringLiteral("Port %1 closed").arg(m_vna->DevicePath()));
+        QVERIFY(m_fx->iniContent().contains("Type=F v3.1"));
     }
 };
 

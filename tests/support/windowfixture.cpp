@@ -1,41 +1,66 @@
 #include "support/windowfixture.h"
 #include "support/testutil.h"
 
-#include "app/u_controls.h"
+#include "app/ui/errorguard.h"
+#include "app/ui/hardwaregroup.h"
+#include "app/ui/screenview.h"
+#include "image/picture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
 WindowFixture::WindowFixture() : m_oldCurrent(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
-    SetErrorMessageHook([this](const QString& text) { errors << text; });
+    setErrorMessageHook([this](const QString& text) { errors << text; });
 }
 
 WindowFixture::~WindowFixture() {
     m_window.reset();
-    SetErrorMessageHook(nullptr);
+    setErrorMessageHook(nullptr);
     QDir::setCurrent(m_oldCurrent);
 }
 
-void WindowFixture::WriteIni(const QByteArray& content) const {
-    WriteWholeFile(IniPath(), content);
+void WindowFixture::writeIni(const QByteArray& content) const {
+    WriteWholeFile(iniPath(), content);
 }
 
-QByteArray WindowFixture::IniContent() const {
-    return ReadWholeFile(IniPath());
+QByteArray WindowFixture::iniContent() const {
+    return ReadWholeFile(iniPath());
 }
 
-bool WindowFixture::IniExists() const {
-    return QFile::exists(IniPath());
+bool WindowFixture::iniExists() const {
+    return QFile::exists(iniPath());
 }
 
-TfrmMain& WindowFixture::Create() {
-    m_window = std::make_unique<TfrmMain>(IniPath());
+MainWindow& WindowFixture::create() {
+    m_window = std::make_unique<MainWindow>(iniPath());
     return *m_window;
 }
 
-bool WindowFixture::Show() {
+bool WindowFixture::show() {
     m_window->show();
     return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+ScreenView* WindowFixture::view() const {
+    return child<ScreenView>("screenView");
+}
+
+QImage WindowFixture::picture() const {
+    return view()->picture()->image();
+}
+
+QImage WindowFixture::shown() const {
+    return view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString WindowFixture::statusText() const {
+    return m_window->statusBar()->currentMessage();
+}
+
+void WindowFixture::selectModel(int model) const {
+    QTest::mouseClick(child<HardwareGroup>("hardwareGroup")->item(model), Qt::LeftButton);
 }

@@ -1,33 +1,48 @@
 #pragma once
 
-#include "app/u_main.h"
+#include "app/ui/mainwindow.h"
 
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
+class ScreenView;
+
 // A main window whose settings file and current directory live in a temporary folder, with
-// error boxes recorded instead of shown.
+// error boxes recorded instead of shown. Controls are reached by their object names, as UI
+// automation reaches them.
 class WindowFixture {
 public:
     WindowFixture();
     ~WindowFixture();
 
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    QString IniPath() const { return Path(QStringLiteral("PanelSnap.ini")); }
-    void WriteIni(const QByteArray& content) const;
-    QByteArray IniContent() const;
-    bool IniExists() const;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString iniPath() const { return path(QStringLiteral("PanelSnap.ini")); }
+    void writeIni(const QByteArray& content) const;
+    QByteArray iniContent() const;
+    bool iniExists() const;
 
-    TfrmMain& Create();
-    TfrmMain& Window() { return *m_window; }
+    MainWindow& create();
+    MainWindow& window() { return *m_window; }
     // Shows the window and waits until it can take mouse input.
-    bool Show();
+    bool show();
+
+    template <typename T> T* child(const char* name) const {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+    ScreenView* view() const;
+    // The picture as it is kept (and saved).
+    QImage picture() const;
+    // What the view shows on screen, previews included.
+    QImage shown() const;
+    QString statusText() const;
+    void selectModel(int model) const;
 
     QStringList errors;
 
 private:
     QTemporaryDir m_dir;
     QString m_oldCurrent;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };

@@ -112,6 +112,8 @@ void FakeInstrument::OnReadable() {
 
 void FakeInstrument::Answer(const QByteArray& line) {
     emit LineReceived(QString::fromLatin1(line));
+    if (m_options.silent)
+        return;
     const QByteArray stale = m_options.stalePrompt ? CaptureStream::prompt : QByteArray();
     if (line.isEmpty())
         Queue(CaptureStream::prompt);

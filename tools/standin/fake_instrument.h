@@ -24,6 +24,7 @@ public:
         qint64 cutAfter = -1;      // hang up after sending this many bytes in all; -1: never
         bool stalePrompt = false;  // a leftover "ch> " ahead of the echo
         bool noScreenDump = false; // firmware without the command: "capture?"
+        bool silent = false;       // a device that never answers
         quint32 seed = 1;
     };
 
