@@ -16,8 +16,7 @@ else()
 endif()
 option(PANELSNAP_INSTALL_UDEV_RULE "Install the udev rule that opens the instruments to the seat's user"
   ${udev_default})
-# udev before version 256 reads no rules under /usr/local: a /usr/local install may want
-# /etc/udev/rules.d here.
+# Relative to the prefix, or absolute (/etc/udev/rules.d) for a udev that does not read the prefix's.
 set(PANELSNAP_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rule goes, relative to the prefix")
 
 set(install_src ${CMAKE_CURRENT_LIST_DIR})

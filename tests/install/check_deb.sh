@@ -14,8 +14,9 @@ fail() {
     exit 1
 }
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (Debian package dpkg)"
-# cpack computes the dependencies with it.
+# cpack finds the executables with file and computes their dependencies with dpkg-shlibdeps.
 command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed (Debian package dpkg-dev)"
+command -v file >/dev/null || skip "file is not installed (Debian package file)"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
