@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Sourced by run.sh and test.sh.
 panelsnap_packages="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"
+# The install and package checks: validators, udevadm, and what cpack -G DEB calls.
+panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file"
 panelsnap_install_deps() {
   local missing=()
   for p in $panelsnap_packages "$@"; do
