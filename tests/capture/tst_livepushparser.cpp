@@ -219,8 +219,8 @@ void TestLivePushParser::stream() {
         }
         const QString where =
             byteWise ? QStringLiteral("byte by byte") : QStringLiteral("split at %1").arg(split);
-        const QString diff = firstDifference(screen, stream.expected);
-        QVERIFY2(diff.isEmpty(), qPrintable(where + ": " + diff));
+        if (screen != stream.expected)
+            QFAIL(qPrintable(where + ": " + firstDifference(screen, stream.expected)));
         QVERIFY2(totals.regions == stream.regions,
                  qPrintable(where + QStringLiteral(": %1 regions applied").arg(totals.regions)));
         QVERIFY2(totals.skipped == stream.skipped,
