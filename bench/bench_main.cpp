@@ -23,6 +23,7 @@ struct SummaryLine {
 constexpr SummaryLine SummaryLines[] = {
     {"decode", "worst decode ratio to memcpy"},
     {"receive", "worst chunked/whole receive ratio"},
+    {"live", "live pushes per second"},
 };
 
 } // namespace
