@@ -92,6 +92,6 @@ std::optional<double> runLiveSection() {
     return perSecond;
 }
 
-const bool g_liveRegistered = RegisterBenchSection("live", runLiveSection);
+const bool g_liveRegistered = registerBenchSection("live", runLiveSection);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/inifile.h"
 #include "app/pngexport.h"
+#include "app/settingslocation.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
 #include "app/ui/errorguard.h"
@@ -94,10 +95,7 @@ void MainWindow::connectControls() {
 }
 
 void MainWindow::loadSettings() {
-    const QString path =
-        m_settingsPath.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PanelSnap.ini"))
-            : m_settingsPath;
+    const QString path = m_settingsPath.isEmpty() ? settingsFilePath() : m_settingsPath;
     m_settings = std::make_unique<IniFile>(path);
     m_serial.device = m_settings->ReadString(comSection, portKey, QStringLiteral("9"));
     m_deviceEdit->setText(m_serial.device);

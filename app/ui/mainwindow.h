@@ -30,7 +30,7 @@ class ScreenView;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // settingsPath: the settings file; empty means "PanelSnap.ini" beside the executable.
+    // settingsPath: the settings file; empty means "PanelSnap.ini" where settingsFilePath() puts it.
     explicit MainWindow(const QString& settingsPath = QString(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
