@@ -77,12 +77,12 @@ void TfrmMain::FormCreate() {
             : m_settingsPath;
     Settings = std::make_unique<IniFile>(path);
     // 2. Serial device.
-    const QString device = Settings->ReadString(kCom, kPort, QStringLiteral("9"));
+    const QString device = Settings->readString(kCom, kPort, QStringLiteral("9"));
     Serial.Device = device;
     EditDevice->setText(device);
     SetStatusText(PortClosedText(device));
     // 3. Model.
-    Geo.ModelName = Settings->ReadString(kVnaType, kType, QStringLiteral("F v3.1"));
+    Geo.ModelName = Settings->readString(kVnaType, kType, QStringLiteral("F v3.1"));
     if (const auto model = FindModelBySettingsName(Geo.ModelName)) {
         Guarded(this, [&] { rgHardware->SetItemIndex(*model); });
         ApplyModelGeometry(*model, Geo, DumpBytes, PixelColors);
@@ -106,7 +106,7 @@ void TfrmMain::FormCreate() {
     imgsrc->hide();
     GroupBox1->hide();
     // 11. Unticking from a stored false raises cbResizeClick, which stores it again.
-    const bool resize = Settings->ReadBool(kPicture, kResize, true);
+    const bool resize = Settings->readBool(kPicture, kResize, true);
     Guarded(this, [&] { cbResize->setChecked(resize); });
 }
 
@@ -157,8 +157,8 @@ void TfrmMain::FormClose() {
         }
     };
     if (Settings) {
-        attempt([&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); });
-        attempt([&] { Settings->WriteBool(kPicture, kResize, cbResize->isChecked()); });
+        attempt([&] { Settings->writeString(kVnaType, kType, Geo.ModelName); });
+        attempt([&] { Settings->writeBool(kPicture, kResize, cbResize->isChecked()); });
     }
     Settings.reset();
     ScreenBitmap.reset();
@@ -171,14 +171,14 @@ void TfrmMain::rgHardwareClick() {
     ApplyModelGeometry(model, Geo, DumpBytes, PixelColors);
     cbResize->setVisible(ModelAt(model).resizeShown);
     // The choice survives a program that never closes its window.
-    Guarded(this, [&] { Settings->WriteString(kVnaType, kType, Geo.ModelName); });
+    Guarded(this, [&] { Settings->writeString(kVnaType, kType, Geo.ModelName); });
     SizeView(Geo.ScreenWidth, Geo.ScreenHeight);
     CreateScreenBitmap();
 }
 
 void TfrmMain::cbResizeClick() {
     if (Settings)
-        Settings->WriteBool(kPicture, kResize, cbResize->isChecked());
+        Settings->writeBool(kPicture, kResize, cbResize->isChecked());
 }
 
 void TfrmMain::SizeView(int width, int height) {

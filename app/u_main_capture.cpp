@@ -44,7 +44,7 @@ void TfrmMain::bitbtnConfigClick() {
     ShowSerialSetupDialog(this, Serial);
     // The port is closed now whatever happens to the settings file; the controls must say so.
     Guarded(this,
-            [this] { Settings->WriteString(QStringLiteral("COM"), QStringLiteral("Port"), Serial.Device); });
+            [this] { Settings->writeString(QStringLiteral("COM"), QStringLiteral("Port"), Serial.Device); });
     EditDevice->setText(Serial.Device);
     SetStatusText(PortClosedText(Serial.Device));
     bitbtnOpen->setText(kOpenCaption);

@@ -43,11 +43,11 @@ void TfrmMain::Button1Click() {
 }
 
 void TfrmMain::OpenDlgClick() {
-    ApplyRawGeometry(Geo, DumpBytes, PixelColors);
+    applyRawGeometry(Geo, DumpBytes, PixelColors);
     CreateScreenBitmap();
     Open->setDirectory(QDir::current());
     if (Open->exec() == QDialog::Accepted && !Open->selectedFiles().isEmpty())
-        LoadRawCapture(Open->selectedFiles().constFirst(), DumpBytes); // an unusable file ends here
+        loadRawCapture(Open->selectedFiles().constFirst(), DumpBytes); // an unusable file ends here
     PlaceDump();
 }
 
