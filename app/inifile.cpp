@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
+#include <cstring>
 
 namespace {
 
@@ -29,8 +30,7 @@ bool isUtf8(const QByteArray& bytes) {
 // A mark that an editor put after some blank lines or spaces is still the file's mark.
 QByteArray withoutByteOrderMark(const QByteArray& bytes) {
     qsizetype at = 0;
-    while (at < bytes.size() &&
-           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+    while (at < bytes.size() && bytes[at] != '\0' && std::strchr(" \t\r\n\v\f", bytes[at]))
         ++at;
     if (bytes.mid(at, 3) != "\xEF\xBB\xBF")
         return bytes;
@@ -63,9 +63,10 @@ void IniFile::parse(const QByteArray& bytes) {
     std::vector<Line>* current = &m_leading;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (QString line : lines) {
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
+        // Files joined together carry their marks along, blanks or not before them.
         line = line.trimmed();
+        while (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
         if (line.isEmpty())
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
@@ -128,10 +129,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             entry = &l;
             break;
         }
+    // Stored as a later read of the file will see it.
     if (entry)
-        entry->value = value;
+        entry->value = value.trimmed();
     else
-        target->lines.push_back({key, value, QString()});
+        target->lines.push_back({key, value.trimmed(), QString()});
     save();
 }
 
@@ -156,12 +158,12 @@ QByteArray IniFile::serialize() const {
         out.isEmpty() ? QString() : out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (m_latin1) {
         // Kept in Latin-1 so that the other lines' bytes stay as they were, unless a new value
-        // has characters Latin-1 lacks, or the result would read back as UTF-8.
+        // has characters Latin-1 lacks, or the result would read back as UTF-8 or with a mark.
         bool fits = true;
         for (QChar c : text)
             fits = fits && c.unicode() <= 0xFF;
         const QByteArray latin1 = text.toLatin1();
-        if (fits && !isUtf8(latin1))
+        if (fits && !isUtf8(latin1) && withoutByteOrderMark(latin1) == latin1)
             return latin1;
     }
     return text.toUtf8();
