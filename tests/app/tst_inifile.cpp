@@ -220,6 +220,16 @@ private slots:
         QCOMPARE(IniFile(path).serialize(), Read(path));
     }
 
+    void writtenValueReadsAsTheFileWill() {
+        // Found by fuzzing: blanks around a value stayed in memory but not in the file.
+        const QString path = Write("[COM]\r\nPort=COM5\r\n");
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("  \"COM6\" "));
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM6"));
+        QCOMPARE(IniFile(path).serialize(), ini.serialize());
+    }
+
     void failedWriteKeepsFileAndValue() {
         QTemporaryDir locked;
         const QString path = locked.filePath(QStringLiteral("PanelSnap.ini"));
