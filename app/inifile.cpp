@@ -1,21 +1,46 @@
 #include "app/inifile.h"
 
+#include "app/safefile.h"
 #include "decode/types.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+#include <cstring>
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) {
+bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString Unquote(const QString& v) {
+QString unquote(const QString& v) {
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
+}
+
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// A mark that an editor put after some blank lines or spaces is still the file's mark.
+QByteArray withoutByteOrderMark(const QByteArray& bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size() && bytes[at] != '\0' && std::strchr(" \t\r\n\v\f", bytes[at]))
+        ++at;
+    if (bytes.mid(at, 3) != "\xEF\xBB\xBF")
+        return bytes;
+    QByteArray out = bytes;
+    out.remove(at, 3);
+    return out;
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n');
 }
 
 } // namespace
@@ -23,62 +48,74 @@ QString Unquote(const QString& v) {
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
     QFile f(fileName);
     if (f.open(QIODevice::ReadOnly))
-        Parse(QString::fromUtf8(f.readAll()));
+        parse(f.readAll());
 }
 
-void IniFile::Parse(const QString& text) {
-    Section* current = nullptr;
+IniFile::IniFile(const QString& fileName, const QByteArray& content) : m_fileName(fileName) {
+    parse(content);
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    const QByteArray content = withoutByteOrderMark(bytes);
+    // Not UTF-8: then surely Latin-1, the only other thing older copies and editors wrote.
+    m_latin1 = !isUtf8(content);
+    const QString text = m_latin1 ? QString::fromLatin1(content) : QString::fromUtf8(content);
+    std::vector<Line>* current = &m_leading;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (QString line : lines) {
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
+        // Files joined together carry their marks along, blanks or not before them.
         line = line.trimmed();
+        while (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1).trimmed();
         if (line.isEmpty())
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             m_sections.push_back({line.mid(1, line.size() - 2), {}});
-            current = &m_sections.back();
+            current = &m_sections.back().lines;
             continue;
         }
-        if (!current) // nothing outside a section is ever looked up
-            continue;
-        const int eq = line.indexOf(u'=');
-        if (line.startsWith(u';') || eq < 0)
-            current->lines.push_back({QString(), QString(), line});
+        const int eq = int(line.indexOf(u'='));
+        if (line.startsWith(u';') || eq <= 0)
+            current->push_back({QString(), QString(), line});
         else
-            current->lines.push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), QString()});
+            current->push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), QString()});
     }
 }
 
-const IniFile::Line* IniFile::Find(const QString& section, const QString& key) const {
+const IniFile::Line* IniFile::find(const QString& section, const QString& key) const {
     for (const Section& s : m_sections) {
-        if (!SameName(s.name, section))
+        if (!sameName(s.name, section))
             continue;
         for (const Line& l : s.lines)
-            if (!l.key.isEmpty() && SameName(l.key, key))
+            if (!l.key.isEmpty() && sameName(l.key, key))
                 return &l;
         return nullptr; // only the first section of that name counts
     }
     return nullptr;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const Line* l = Find(section, key);
-    return l ? Unquote(l->value) : defaultValue;
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const Line* l = find(section, key);
+    return l ? unquote(l->value) : defaultValue;
 }
 
-bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
-    const Line* l = Find(section, key);
-    const QString v = l ? Unquote(l->value) : QString();
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
+    const Line* l = find(section, key);
+    const QString v = l ? unquote(l->value) : QString();
     if (v.isEmpty())
         return defaultValue;
     return v.front() == u'1';
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A line break would let a pasted value forge further entries and sections.
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": "
+                                        "a setting cannot hold a line break")
+                             .arg(key, m_fileName));
     Section* target = nullptr;
     for (Section& s : m_sections)
-        if (SameName(s.name, section)) {
+        if (sameName(s.name, section)) {
             target = &s;
             break;
         }
@@ -88,41 +125,50 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     Line* entry = nullptr;
     for (Line& l : target->lines)
-        if (!l.key.isEmpty() && SameName(l.key, key)) {
+        if (!l.key.isEmpty() && sameName(l.key, key)) {
             entry = &l;
             break;
         }
+    // Stored as a later read of the file will see it.
     if (entry)
-        entry->value = value;
+        entry->value = value.trimmed();
     else
-        target->lines.push_back({key, value, QString()});
-    Save();
+        target->lines.push_back({key, value.trimmed(), QString()});
+    save();
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QByteArray IniFile::Serialize() const {
+QByteArray IniFile::serialize() const {
     QStringList out;
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        if (i > 0)
-            out << QString();
-        out << u'[' + m_sections[i].name + u']';
-        for (const Line& l : m_sections[i].lines)
+    const auto addLines = [&out](const std::vector<Line>& lines) {
+        for (const Line& l : lines)
             out << (l.key.isEmpty() ? l.raw : l.key + u'=' + l.value);
+    };
+    addLines(m_leading);
+    for (const Section& s : m_sections) {
+        if (!out.isEmpty())
+            out << QString();
+        out << u'[' + s.name + u']';
+        addLines(s.lines);
     }
-    QByteArray bytes;
-    for (const QString& line : out)
-        bytes += line.toUtf8() + "\r\n";
-    return bytes;
+    const QString text =
+        out.isEmpty() ? QString() : out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (m_latin1) {
+        // Kept in Latin-1 so that the other lines' bytes stay as they were, unless a new value
+        // has characters Latin-1 lacks, or the result would read back as UTF-8 or with a mark.
+        bool fits = true;
+        for (QChar c : text)
+            fits = fits && c.unicode() <= 0xFF;
+        const QByteArray latin1 = text.toLatin1();
+        if (fits && !isUtf8(latin1) && withoutByteOrderMark(latin1) == latin1)
+            return latin1;
+    }
+    return text.toUtf8();
 }
 
-void IniFile::Save() const {
-    // Written beside the target and renamed over it, so a crash or a full disk never leaves
-    // half a settings file behind.
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(Serialize()) < 0 || !f.commit())
-        throw PanelError(
-            QStringLiteral("Cannot write the settings file \"%1\": %2").arg(m_fileName, f.errorString()));
+void IniFile::save() const {
+    writeFileSafely(m_fileName, serialize());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 // The settings file: whole content kept in memory, every write rewrites the file at once.
@@ -9,33 +9,39 @@
 // escaping) must stay what users and older copies of the program have on disk.
 class IniFile {
 public:
+    // Reads the file when it exists.
     explicit IniFile(const QString& fileName);
+    // Takes the file's content as already read; writes still go to fileName.
+    IniFile(const QString& fileName, const QByteArray& content);
 
-    QString FileName() const { return m_fileName; }
-    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
-    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
-    // The value is set in memory first; a file that cannot be written throws PanelError.
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteBool(const QString& section, const QString& key, bool value);
+    QString fileName() const { return m_fileName; }
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+    // The value is set in memory first; a file that cannot be written throws PanelError. A
+    // section, key or value with a line break is refused (PanelError) before anything changes.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeBool(const QString& section, const QString& key, bool value);
 
-    // The file's text as it is written.
-    QByteArray Serialize() const;
+    // The file's bytes as they are written.
+    QByteArray serialize() const;
 
 private:
     struct Line {
-        QString key;   // empty for a comment or an unreadable line
+        QString key;   // empty for a comment or any line that is no entry
         QString value; // the value as stored, quotes included
-        QString raw;   // comment and unreadable lines are written back as they were
+        QString raw;   // lines that are no entry are written back as they were
     };
     struct Section {
         QString name;
         std::vector<Line> lines;
     };
 
-    void Parse(const QString& text);
-    const Line* Find(const QString& section, const QString& key) const;
-    void Save() const;
+    void parse(const QByteArray& bytes);
+    const Line* find(const QString& section, const QString& key) const;
+    void save() const;
 
     QString m_fileName;
+    std::vector<Line> m_leading; // before the first section: never looked up, always kept
     std::vector<Section> m_sections;
+    bool m_latin1 = false; // the file was not UTF-8: written back in Latin-1 where that is possible
 };

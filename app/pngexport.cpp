@@ -1,10 +1,8 @@
 #include "app/pngexport.h"
 
-#include "decode/types.h"
+#include "app/safefile.h"
 
-#include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString DefaultSaveName(const QDateTime& now, const QString& shortDateFormat, const QString& longTimeFormat) {
     QString text = now.date().toString(shortDateFormat);
@@ -26,19 +24,5 @@ QString DefaultSaveName(const QDateTime& now, const QLocale& locale) {
 }
 
 void SaveBitmapAsPng(const QImage& bitmap, const QString& fileName) {
-    QSaveFile file(fileName);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB32)))
-            reason = writer.errorString();
-        else if (!file.commit())
-            reason = file.errorString();
-    }
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        throw PanelError(QStringLiteral("Cannot save \"%1\":\n%2").arg(fileName, reason));
-    }
+    saveImageSafely(bitmap.convertToFormat(QImage::Format_RGB32), fileName, "png");
 }

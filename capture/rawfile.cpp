@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -13,10 +14,17 @@ QString ShownName(const QString& fileName) {
 
 } // namespace
 
-void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes) {
+void readFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes) {
     F.clear();
-    if (!QFile::exists(fileName))
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return;
+    // Opening a FIFO or a device blocks until someone writes to it, and then never ends.
+    if (!info.isFile())
+        throw PanelError(QStringLiteral("Cannot open \"%1\": %2")
+                             .arg(ShownName(fileName), info.isDir()
+                                                           ? QStringLiteral("it is a folder")
+                                                           : QStringLiteral("it is not a regular file")));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw PanelError(
@@ -41,12 +49,12 @@ void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes) {
     F.swap(bytes);
 }
 
-void LoadRawCapture(const QString& fileName, TByteArr& DumpBytes) {
+void loadRawCapture(const QString& fileName, TByteArr& DumpBytes) {
     if (!QFile::exists(fileName))
         throw PanelError(QStringLiteral("Cannot open the raw capture \"%1\": the file does not exist")
                              .arg(ShownName(fileName)));
     TByteArr F;
-    ReadFileBytes(fileName, F, RawMinFileSize);
+    readFileBytes(fileName, F, RawMinFileSize);
     if (qint64(F.size()) < RawMinFileSize)
         throw PanelError(QStringLiteral("The raw capture \"%1\" is too short: it has %2 bytes, an 800 x 480 "
                                         "capture needs at least %3")

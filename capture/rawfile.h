@@ -10,13 +10,13 @@ constexpr qint64 RawEchoSize = 9;
 constexpr qint64 RawFrameSize = 768000;
 constexpr qint64 RawMinFileSize = RawEchoSize + RawFrameSize;
 constexpr size_t RawDumpBytesSize = 768008;
-constexpr size_t RawPixelColorsSize = 768000;
 
 // F := at most maxBytes from the start of the file. A missing file leaves F empty and is not
-// an error; one that exists but cannot be opened or read throws PanelError.
-void ReadFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes);
+// an error; one that exists but is no regular file (a folder, FIFO or device) or cannot be
+// opened or read throws PanelError.
+void readFileBytes(const QString& fileName, TByteArr& F, qint64 maxBytes);
 
 // DumpBytes[0..767999] := file bytes 9..768008. Throws PanelError naming the file when it is
 // missing, cannot be opened or is too short; DumpBytes is then left untouched. DumpBytes
 // shorter than the frame is grown to it.
-void LoadRawCapture(const QString& fileName, TByteArr& DumpBytes);
+void loadRawCapture(const QString& fileName, TByteArr& DumpBytes);

@@ -97,21 +97,21 @@ void MainWindow::connectControls() {
 void MainWindow::loadSettings() {
     const QString path = m_settingsPath.isEmpty() ? settingsFilePath() : m_settingsPath;
     m_settings = std::make_unique<IniFile>(path);
-    m_serial.device = m_settings->ReadString(comSection, portKey, QStringLiteral("9"));
+    m_serial.device = m_settings->readString(comSection, portKey, QStringLiteral("9"));
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
-    m_modelName = m_settings->ReadString(modelSection, typeKey, QStringLiteral("F v3.1"));
+    m_modelName = m_settings->readString(modelSection, typeKey, QStringLiteral("F v3.1"));
     const int model = findModelBySettingsName(m_modelName).value_or(0);
     m_hardware->setCurrentIndex(model); // stores the choice again, as a click would
     m_session.setModel(model);
     m_resizeBox->setVisible(modelAt(model).smallScreen);
     resetPicture();
-    m_resizeBox->setChecked(m_settings->ReadBool(pictureSection, resizeKey, true));
+    m_resizeBox->setChecked(m_settings->readBool(pictureSection, resizeKey, true));
 }
 
 void MainWindow::storeSetting(const QString& section, const QString& key, const QString& value) {
     if (m_settings)
-        guarded(this, [&] { m_settings->WriteString(section, key, value); });
+        guarded(this, [&] { m_settings->writeString(section, key, value); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -148,8 +148,8 @@ void MainWindow::storeSettingsOnClose() {
                 failure = QString::fromStdString(e.what());
         }
     };
-    attempt([&] { m_settings->WriteString(modelSection, typeKey, m_modelName); });
-    attempt([&] { m_settings->WriteBool(pictureSection, resizeKey, m_resizeBox->isChecked()); });
+    attempt([&] { m_settings->writeString(modelSection, typeKey, m_modelName); });
+    attempt([&] { m_settings->writeBool(pictureSection, resizeKey, m_resizeBox->isChecked()); });
     m_settings.reset();
     if (!failure.isEmpty())
         showErrorMessage(this, failure);
@@ -166,7 +166,7 @@ void MainWindow::selectModel(int model) {
 
 void MainWindow::storeResizeChoice() {
     if (m_settings)
-        m_settings->WriteBool(pictureSection, resizeKey, m_resizeBox->isChecked());
+        m_settings->writeBool(pictureSection, resizeKey, m_resizeBox->isChecked());
 }
 
 void MainWindow::resetPicture() {
@@ -241,7 +241,7 @@ void MainWindow::openRawCapture() {
     if (m_openRawDialog->exec() != QDialog::Accepted || m_openRawDialog->selectedFiles().isEmpty())
         return;
     TByteArr bytes;
-    LoadRawCapture(m_openRawDialog->selectedFiles().constFirst(), bytes); // an unusable file ends here
+    loadRawCapture(m_openRawDialog->selectedFiles().constFirst(), bytes); // an unusable file ends here
     // A raw file is always an 800 x 480 frame, read in the selected model's byte order.
     FrameFormat format = modelAt(m_session.model()).frame;
     format.width = 800;

@@ -1,4 +1,5 @@
 #include "app/inifile.h"
+#include "decode/types.h"
 #include "support/readonlydir.h"
 #include "support/testutil.h"
 
@@ -79,7 +80,7 @@ private slots:
         QFETCH(QString, expected);
         const QString path =
             content.isEmpty() ? m_dir.filePath(QStringLiteral("absent.ini")) : Write(content);
-        QCOMPARE(IniFile(path).ReadString(section, key, QStringLiteral("DEFAULT")), expected);
+        QCOMPARE(IniFile(path).readString(section, key, QStringLiteral("DEFAULT")), expected);
     }
 
     void readsBool_data() {
@@ -101,8 +102,8 @@ private slots:
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
         const IniFile ini(Write("[Picture]\nResize=" + value + "\n"));
-        QCOMPARE(ini.ReadBool(QStringLiteral("Picture"), QStringLiteral("Resize"), defaultValue), expected);
-        QCOMPARE(ini.ReadBool(QStringLiteral("Picture"), QStringLiteral("Missing"), defaultValue),
+        QCOMPARE(ini.readBool(QStringLiteral("Picture"), QStringLiteral("Resize"), defaultValue), expected);
+        QCOMPARE(ini.readBool(QStringLiteral("Picture"), QStringLiteral("Missing"), defaultValue),
                  defaultValue);
     }
 
@@ -110,15 +111,15 @@ private slots:
         const QString path =
             Write("  [COM]  \n; the instrument\n\n Port = COM3 \nweird line\n[VNA type]\nType=H 4\n");
         IniFile ini(path);
-        ini.WriteString(QStringLiteral("vna type"), QStringLiteral("TYPE"), QStringLiteral("tinySA"));
-        ini.WriteBool(QStringLiteral("Picture"), QStringLiteral("Resize"), false);
-        ini.WriteString(QStringLiteral("COM"), QStringLiteral("Baud"), QStringLiteral("9600"));
+        ini.writeString(QStringLiteral("vna type"), QStringLiteral("TYPE"), QStringLiteral("tinySA"));
+        ini.writeBool(QStringLiteral("Picture"), QStringLiteral("Resize"), false);
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Baud"), QStringLiteral("9600"));
         QCOMPARE(Read(path),
                  QByteArray("[COM]\r\n; the instrument\r\nPort=COM3\r\nweird line\r\nBaud=9600\r\n\r\n"
                             "[VNA type]\r\nType=tinySA\r\n\r\n"
                             "[Picture]\r\nResize=0\r\n"));
         // What was written reads back from a fresh copy.
-        QCOMPARE(IniFile(path).ReadString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
+        QCOMPARE(IniFile(path).readString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
                  QStringLiteral("tinySA"));
     }
 
@@ -126,8 +127,107 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("new.ini"));
         IniFile ini(path);
         QVERIFY(!QFile::exists(path));
-        ini.WriteString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("F v3.1"));
+        ini.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("F v3.1"));
         QCOMPARE(Read(path), QByteArray("[VNA type]\r\nType=F v3.1\r\n"));
+    }
+
+    void lineBreakIsRefused_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("pasted line feed in a value") << "COM"
+                                                     << "Port"
+                                                     << "/dev/ttyACM0\n[VNA type]\nType=tinySA";
+        QTest::newRow("carriage return in a value") << "COM"
+                                                    << "Port"
+                                                    << "COM3\rBaud=1";
+        QTest::newRow("CRLF at the end of a value") << "COM"
+                                                    << "Port"
+                                                    << "COM3\r\n";
+        QTest::newRow("line feed in a key") << "COM"
+                                            << "Port\nType"
+                                            << "COM3";
+        QTest::newRow("line feed in a section") << "COM]\n[VNA type"
+                                                << "Type"
+                                                << "tinySA";
+    }
+    void lineBreakIsRefused() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray before("[COM]\r\nPort=COM5\r\n");
+        const QString path = Write(before);
+        IniFile ini(path);
+        QVERIFY_THROWS_EXCEPTION(PanelError, ini.writeString(section, key, value));
+        QCOMPARE(Read(path), before);
+        QCOMPARE(ini.serialize(), before);
+        QCOMPARE(IniFile(path).readString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
+                 QString());
+    }
+
+    void latin1FileKeepsItsBytes() {
+        // A port name saved by an editor in Latin-1: not UTF-8.
+        const QString path = Write("[COM]\r\nPort=/dev/ttyUSB-Gr\xF6\xDF"
+                                   "e\r\n\r\n[VNA type]\r\nType=H 4\r\n");
+        IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("/dev/ttyUSB-Größe"));
+        ini.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("tinySA"));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=/dev/ttyUSB-Gr\xF6\xDF"
+                                        "e\r\n\r\n[VNA type]\r\nType=tinySA\r\n"));
+
+        // A value Latin-1 cannot hold: the file turns UTF-8, and both values still read back.
+        ini.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("測定"));
+        IniFile again(path);
+        QCOMPARE(again.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("/dev/ttyUSB-Größe"));
+        QCOMPARE(again.readString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
+                 QStringLiteral("測定"));
+    }
+
+    void utf8FileStaysUtf8() {
+        const QString path = Write("[COM]\r\nPort=/dev/ttyUSB-Gr\xC3\xB6\xC3\x9F"
+                                   "e\r\n");
+        IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("/dev/ttyUSB-Größe"));
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Baud"), QStringLiteral("9600"));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=/dev/ttyUSB-Gr\xC3\xB6\xC3\x9F"
+                                        "e\r\nBaud=9600\r\n"));
+    }
+
+    void notesAndEmptyKeysSurviveAWrite() {
+        const QByteArray notes = "; my instrument is the blue one\r\nfree text\r\n\r\n";
+        const QString path = Write(notes + "[COM]\r\n=orphan value\r\nPort=COM3\r\n");
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM4"));
+        QCOMPARE(Read(path), notes + "[COM]\r\n=orphan value\r\nPort=COM4\r\n");
+    }
+
+    void byteOrderMarkAfterBlanks_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("blank lines before the mark") << QByteArray("\r\n\r\n");
+        QTest::newRow("spaces before the mark") << QByteArray("  \t");
+    }
+    void byteOrderMarkAfterBlanks() {
+        QFETCH(QByteArray, start);
+        const QString path = Write(start + "\xEF\xBB\xBF[COM]\r\nPort=COM4\r\n");
+        IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM4"));
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Baud"), QStringLiteral("9600"));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM4\r\nBaud=9600\r\n"));
+        QCOMPARE(IniFile(path).serialize(), Read(path));
+    }
+
+    void writtenValueReadsAsTheFileWill() {
+        // Found by fuzzing: blanks around a value stayed in memory but not in the file.
+        const QString path = Write("[COM]\r\nPort=COM5\r\n");
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("  \"COM6\" "));
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM6"));
+        QCOMPARE(IniFile(path).serialize(), ini.serialize());
     }
 
     void failedWriteKeepsFileAndValue() {
@@ -139,14 +239,14 @@ private slots:
             ReadOnlyDir guard(locked.path());
             QString message;
             try {
-                ini.WriteString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM6"));
+                ini.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM6"));
             } catch (const std::exception& e) {
                 message = QString::fromStdString(e.what());
             }
             QVERIFY2(message.contains(path), qPrintable(message));
         }
         QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM5\r\n"));
-        QCOMPARE(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
                  QStringLiteral("COM6"));
     }
 };

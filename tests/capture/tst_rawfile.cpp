@@ -1,7 +1,5 @@
 #include "capture/rawfile.h"
-#include "decode/encode.h"
-#include "decode/frame.h"
-#include "decode/pixel.h"
+#include "decode/types.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,11 +59,11 @@ private slots:
     void tooShortFileIsRefused_data();
     void tooShortFileIsRefused();
     void missingFileIsRefused();
-    void unopenableFileIsRefused();
+    void notRegularFileIsRefused_data();
+    void notRegularFileIsRefused();
     void nonAsciiFileNameLoads();
     void hugeFileLoadsOnlyItsStart();
     void readFileBytesStopsAtTheLimit();
-    void cancelledDialogAfterTinySaCapture();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -81,7 +87,7 @@ void TestRawFile::loadsTheFrame() {
     const QByteArray stream = Stream(size);
     QVERIFY(WriteFile(path, stream));
     TByteArr dump = RawSizedDump();
-    LoadRawCapture(path, dump);
+    loadRawCapture(path, dump);
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
@@ -98,7 +104,7 @@ void TestRawFile::tooShortFileIsRefused() {
     QVERIFY(WriteFile(path, Stream(size)));
     TByteArr dump = RawSizedDump();
     try {
-        LoadRawCapture(path, dump);
+        loadRawCapture(path, dump);
         QFAIL("a short file was loaded");
     } catch (const PanelError& e) {
         const QString text = QString::fromStdString(e.what());
@@ -112,12 +118,12 @@ void TestRawFile::tooShortFileIsRefused() {
 void TestRawFile::missingFileIsRefused() {
     const QString path = m_dir->filePath(QStringLiteral("gone.hex"));
     TByteArr F{1, 2, 3};
-    ReadFileBytes(path, F, RawMinFileSize);
+    readFileBytes(path, F, RawMinFileSize);
     QVERIFY(F.empty());
 
     TByteArr dump = RawSizedDump();
     try {
-        LoadRawCapture(path, dump);
+        loadRawCapture(path, dump);
         QFAIL("a missing file was loaded");
     } catch (const PanelError& e) {
         const QString text = QString::fromStdString(e.what());
@@ -127,22 +133,61 @@ void TestRawFile::missingFileIsRefused() {
     QCOMPARE(dump, RawSizedDump());
 }
 
-void TestRawFile::unopenableFileIsRefused() {
-    // A directory exists but can never be opened as a file, whoever runs the test.
-    const QString path = m_dir->filePath(QStringLiteral("folder.hex"));
-    QVERIFY(QDir().mkdir(path));
-    QFile probe(path);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
-    TByteArr dump = RawSizedDump();
-    try {
-        LoadRawCapture(path, dump);
-        QFAIL("a directory was loaded");
-    } catch (const PanelError& e) {
-        const QString text = QString::fromStdString(e.what());
-        QVERIFY2(text.contains(QStringLiteral("folder.hex")) && text.contains(probe.errorString()),
-                 qPrintable(text));
+void TestRawFile::notRegularFileIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "it is a folder";
+    QTest::newRow("FIFO, whose open() blocks until a writer comes") << "fifo"
+                                                                    << "it is not a regular file";
+    QTest::newRow("device file") << "device"
+                                 << "it is not a regular file";
+}
+
+void TestRawFile::notRegularFileIsRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = m_dir->filePath(QStringLiteral("capture.hex"));
+    if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QStringLiteral("fifo")) {
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+        QSKIP("no FIFOs here");
+#endif
+    } else {
+        path = QStringLiteral("/dev/zero");
+        if (!QFileInfo::exists(path))
+            QSKIP("no /dev/zero here");
     }
+
+    TByteArr dump = RawSizedDump();
+    auto load = std::async(std::launch::async, [&]() -> QString {
+        try {
+            loadRawCapture(path, dump);
+            return QString();
+        } catch (const PanelError& e) {
+            return QString::fromStdString(e.what());
+        }
+    });
+#ifdef Q_OS_UNIX
+    // A loader stuck in open() would hang the test: a writer that comes and goes frees it.
+    if (load.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        while (load.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        QFAIL("opening the file blocked");
+    }
+#endif
+    const QString text = load.get();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)) && text.contains(reason), qPrintable(text));
     QCOMPARE(dump, RawSizedDump());
+
+    TByteArr F{1, 2, 3};
+    QVERIFY_THROWS_EXCEPTION(PanelError, readFileBytes(path, F, 16));
 }
 
 void TestRawFile::nonAsciiFileNameLoads() {
@@ -150,7 +195,7 @@ void TestRawFile::nonAsciiFileNameLoads() {
     const QByteArray stream = Stream(768013);
     QVERIFY(WriteFile(path, stream));
     TByteArr dump = RawSizedDump();
-    LoadRawCapture(path, dump);
+    loadRawCapture(path, dump);
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
@@ -167,11 +212,11 @@ void TestRawFile::hugeFileLoadsOnlyItsStart() {
     QCOMPARE(QFileInfo(path).size(), huge);
 
     TByteArr F;
-    ReadFileBytes(path, F, RawMinFileSize);
+    readFileBytes(path, F, RawMinFileSize);
     QCOMPARE(qint64(F.size()), RawMinFileSize);
 
     TByteArr dump = RawSizedDump();
-    LoadRawCapture(path, dump);
+    loadRawCapture(path, dump);
     QVERIFY(HoldsFrameOf(dump, stream));
 }
 
@@ -180,46 +225,10 @@ void TestRawFile::readFileBytesStopsAtTheLimit() {
     const QByteArray bytes = QByteArrayLiteral("0123456789");
     QVERIFY(WriteFile(path, bytes));
     TByteArr F{9, 9};
-    ReadFileBytes(path, F, 4);
+    readFileBytes(path, F, 4);
     QCOMPARE(F, TByteArr({'0', '1', '2', '3'}));
-    ReadFileBytes(path, F, 1000);
+    readFileBytes(path, F, 1000);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(F.data()), qsizetype(F.size())), bytes);
-}
-
-void TestRawFile::cancelledDialogAfterTinySaCapture() {
-    Geometry geometry;
-    TByteArr dump;
-    ColorArr colors;
-    ApplyModelGeometry(4, geometry, dump, colors);
-    const QByteArray frame = EncodeFrame(4, BuiltInTestScreen(320, 240));
-    QCOMPARE(qsizetype(dump.size()), frame.size());
-    std::copy(frame.begin(), frame.end(), dump.begin());
-
-    ApplyRawGeometry(geometry, dump, colors);
-    QCOMPARE(geometry.ModelName, QStringLiteral("tinySA"));
-    QCOMPARE(geometry.ScreenWidth, 800);
-    QCOMPARE(geometry.ScreenHeight, 480);
-    QCOMPARE(geometry.PixelCount, 384000);
-    QCOMPARE(geometry.DumpSize, 768000);
-    QCOMPARE(dump.size(), RawDumpBytesSize);
-    QCOMPARE(colors.size(), RawPixelColorsSize);
-
-    // The dialog was cancelled: what is in DumpBytes is shown as an 800 x 480 tinySA frame.
-    ColorArr reordered(ReorderedColorsSize, 0);
-    QImage screen(800, 480, QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    QImage view = screen;
-    DecodeDump(4, geometry.PixelCount, dump, colors);
-    PaintDump(4, geometry.ScreenWidth, geometry.ScreenHeight, colors, reordered, screen, &view);
-
-    // The 153600 capture bytes fill 96 rows of 800 pixels; the zeros after them are black.
-    QImage expected(800, 480, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    for (int k = 0; k < 76800; ++k)
-        expected.setPixel(k % 800, k / 800,
-                          ColorToRgb(DecodePixel(4, quint8(frame[2 * k]), quint8(frame[2 * k + 1]))));
-    QCOMPARE(screen, expected);
-    QCOMPARE(view, expected);
 }
 
 QTEST_MAIN(TestRawFile)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+// Every file the program writes goes through here. The new content goes to a temporary file
+// beside the target; only when every byte is known to be on disk does it replace the target.
+// Any failure leaves the old file whole and throws PanelError naming the file and the cause.
+void writeFileSafely(const QString& path, const QByteArray& bytes);
+
+// Encodes the picture in memory first, so a failing encoder never touches the disk either.
+void saveImageSafely(const QImage& image, const QString& path, const char* format);
