@@ -16,12 +16,27 @@ const QByteArray refusal = QByteArrayLiteral("capture?");
 constexpr qsizetype refusalPromptWithin = 4; // "\r\n" between them, and a little slack
 // A prompt this far past the frame end still counts as the frame's own.
 constexpr qint64 promptSlack = 8;
+// What is kept of bytes before the echo: enough for an echo or a refusal cut between chunks.
+constexpr qsizetype keptBeforeEcho = 32;
 
 qint64 largestFrameBytes() {
     qint64 largest = 0;
     for (const ModelInfo& m : modelTable())
         largest = std::max(largest, m.frame.pixelBytes());
     return largest;
+}
+
+bool isSomeModelsFrame(qint64 pixelBytes) {
+    for (const ModelInfo& m : modelTable())
+        if (m.frame.pixelBytes() == pixelBytes)
+            return true;
+    return false;
+}
+
+QString notAScreenText(qint64 bytes) {
+    return QStringLiteral("The device sends a stream that is not a screen (%1 bytes and no "
+                          "frame in them). Is this the right port and model?")
+        .arg(bytes);
 }
 
 QString noScreenDumpText() {
@@ -37,6 +52,9 @@ void CaptureStream::reset(qint64 frameBytes) {
     m_frameStart = -1;
     m_scanned = 0;
     m_headChecked = false;
+    m_overrun = false;
+    m_overrunPixelBytes = 0;
+    m_overrunTail.clear();
     m_state = State::Receiving;
     m_message.clear();
 }
@@ -45,28 +63,56 @@ CaptureResult CaptureStream::append(QByteArrayView chunk) {
     m_bytesReceived += chunk.size();
     if (m_state != State::Receiving)
         return CaptureResult::Ignored;
-    // Room for the largest frame any model sends, so that a reply for another model is measured
-    // exactly and can be named.
-    const qint64 limit =
-        echo.size() + std::max(m_frameBytes, largestFrameBytes()) + prompt.size() + promptSlack + margin;
-    if (m_buffer.size() + chunk.size() > limit) {
-        // Only what a reply can still need is kept; the rest of an endless stream is dropped.
-        m_buffer.append(chunk.first(std::max<qsizetype>(0, qsizetype(limit - m_buffer.size()))));
-    } else {
-        m_buffer.append(chunk);
-    }
+    if (m_overrun)
+        return countOverrun(chunk);
+    const qint64 limit = echo.size() + m_frameBytes + prompt.size() + promptSlack + margin;
     if (m_frameStart < 0) {
+        // Until the echo, the tail of an abandoned reply (up to a whole frame) may arrive; it is
+        // searched and dropped, not kept.
+        m_buffer.append(chunk);
         const CaptureResult r = scanForEcho();
         if (r != CaptureResult::Waiting)
             return r;
+        if (m_frameStart < 0) {
+            if (m_bytesReceived >= limit)
+                return fail(CaptureResult::NotAScreen, notAScreenText(m_bytesReceived));
+            const qsizetype drop = m_buffer.size() - keptBeforeEcho;
+            if (drop > 0) {
+                m_buffer.remove(0, drop);
+                m_scanned -= drop;
+            }
+            return CaptureResult::Waiting;
+        }
+        const qsizetype echoAt = m_frameStart - echo.size();
+        m_buffer.remove(0, echoAt);
+        m_frameStart -= echoAt;
+        m_scanned -= echoAt;
+    } else {
+        m_buffer.append(chunk);
     }
-    const CaptureResult r = m_frameStart < 0 ? CaptureResult::Waiting : scanForPrompt();
-    if (r == CaptureResult::Waiting && m_buffer.size() >= limit)
-        return fail(CaptureResult::NotAScreen,
-                    QStringLiteral("The device sends a stream that is not a screen (%1 bytes and no "
-                                   "frame in them). Is this the right port and model?")
-                        .arg(m_bytesReceived));
+    // Only what a reply can still need is kept; the rest is only searched for its prompt.
+    QByteArray pastLimit;
+    if (m_buffer.size() > limit) {
+        pastLimit = m_buffer.sliced(limit);
+        m_buffer.truncate(limit);
+    }
+    const CaptureResult r = scanForPrompt();
+    if (r == CaptureResult::Waiting && m_overrun && !pastLimit.isEmpty())
+        return countOverrun(pastLimit);
     return r;
+}
+
+CaptureResult CaptureStream::countOverrun(QByteArrayView chunk) {
+    const QByteArray seen = m_overrunTail + chunk.toByteArray();
+    const qsizetype at = seen.indexOf(promptMark);
+    if (at >= 0)
+        return fail(CaptureResult::Mismatch,
+                    mismatchText(m_overrunPixelBytes - m_overrunTail.size() + at, m_frameBytes));
+    m_overrunPixelBytes += chunk.size();
+    m_overrunTail = seen.right(promptMark.size() - 1);
+    if (m_overrunPixelBytes > std::max(m_frameBytes, largestFrameBytes()) + margin)
+        return fail(CaptureResult::NotAScreen, notAScreenText(m_bytesReceived));
+    return CaptureResult::Waiting;
 }
 
 bool CaptureStream::isRefusalAt(qsizetype at) const {
@@ -88,7 +134,7 @@ CaptureResult CaptureStream::scanForEcho() {
         return CaptureResult::Waiting;
     m_frameStart = echoAt + echo.size();
     m_scanned = m_frameStart;
-    m_buffer.reserve(m_frameStart + m_frameBytes + prompt.size() + promptSlack);
+    m_buffer.reserve(echo.size() + m_frameBytes + prompt.size() + promptSlack + margin);
     return CaptureResult::Waiting;
 }
 
@@ -107,8 +153,19 @@ CaptureResult CaptureStream::scanForPrompt() {
         return CaptureResult::Waiting;
     const qsizetype at = m_buffer.indexOf(promptMark, from);
     m_scanned = m_buffer.size();
-    if (at < 0)
+    if (at < 0) {
+        const qint64 promptLatest = frameEnd + promptSlack + promptMark.size();
+        if (m_buffer.size() > promptLatest) {
+            // Another model's longer frame, most likely: its prompt tells which.
+            m_overrun = true;
+            m_overrunPixelBytes = m_buffer.size() - m_frameStart;
+            m_overrunTail = m_buffer.right(promptMark.size() - 1);
+            m_buffer.clear();
+            m_buffer.squeeze();
+            return countOverrun({});
+        }
         return CaptureResult::Waiting;
+    }
     if (at > frameEnd + promptSlack)
         return fail(CaptureResult::Mismatch, mismatchText(at - m_frameStart, m_frameBytes));
     m_state = State::Completed;
@@ -116,13 +173,20 @@ CaptureResult CaptureStream::scanForPrompt() {
 }
 
 CaptureResult CaptureStream::stalled() {
-    if (m_state != State::Receiving || m_frameStart < 0 || !m_buffer.endsWith(prompt))
+    if (m_state != State::Receiving || m_frameStart < 0)
+        return CaptureResult::Waiting;
+    if (m_overrun)
+        return fail(CaptureResult::Mismatch, mismatchText(m_overrunPixelBytes, m_frameBytes));
+    if (!m_buffer.endsWith(prompt))
         return CaptureResult::Waiting;
     const qint64 pixelBytes = m_buffer.size() - prompt.size() - m_frameStart;
     if (pixelBytes >= m_frameBytes)
         return CaptureResult::Waiting;
     if (pixelBytes >= refusal.size() && QByteArrayView(m_buffer).sliced(m_frameStart).startsWith(refusal))
         return fail(CaptureResult::NoScreenDumpCommand, noScreenDumpText());
+    // Pixel bytes may spell the prompt anywhere; a reply only ends early at another model's size.
+    if (!isSomeModelsFrame(pixelBytes))
+        return CaptureResult::Waiting;
     return fail(CaptureResult::Mismatch, mismatchText(pixelBytes, m_frameBytes));
 }
 
@@ -143,6 +207,8 @@ QByteArrayView CaptureStream::frame() const {
 qint64 CaptureStream::pixelBytesReceived() const {
     if (m_frameStart < 0)
         return 0;
+    if (m_overrun)
+        return m_frameBytes;
     return std::clamp<qint64>(m_buffer.size() - m_frameStart, 0, m_frameBytes);
 }
 

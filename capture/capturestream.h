@@ -53,12 +53,18 @@ private:
     // A "capture?" at `at` that is followed by the prompt, as firmware without the command says.
     bool isRefusalAt(qsizetype at) const;
 
+    CaptureResult countOverrun(QByteArrayView chunk);
+
     QByteArray m_buffer;
     qint64 m_frameBytes = 0;
     qint64 m_bytesReceived = 0;
     qsizetype m_frameStart = -1;
     qsizetype m_scanned = 0;    // bytes of m_buffer already searched
     bool m_headChecked = false; // the bytes right after the echo were looked at for "capture?"
+    // Past the frame end with no prompt: only counted, to tell how long the reply was.
+    bool m_overrun = false;
+    qint64 m_overrunPixelBytes = 0;
+    QByteArray m_overrunTail; // a prompt may be cut between two chunks
     State m_state = State::Receiving;
     QString m_message;
 };

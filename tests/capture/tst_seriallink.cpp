@@ -1,25 +1,32 @@
-#include "capture/capture_stream.h"
-#include "capture/serial_link.h"
+#include "capture/capturestream.h"
+#include "capture/seriallink.h"
 #include "decode/encode.h"
 #include "decode/types.h"
 #include "fake_instrument.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-FakeInstrument::Options ModelOptions(DeviceModel model) {
+FakeInstrument::Options modelOptions(int model) {
     FakeInstrument::Options o;
     o.model = model;
     return o;
 }
 
+SerialSettings settingsFor(const QString& device) {
+    SerialSettings s;
+    s.device = device;
+    return s;
+}
+
 // Reads what arrives until `size` bytes are in or nothing more comes.
-QByteArray Receive(SerialLink& link, qsizetype size) {
+QByteArray receive(SerialLink& link, qsizetype size) {
     QByteArray got;
-    QSignalSpy rx(&link, &SerialLink::RxData);
+    QSignalSpy rx(&link, &SerialLink::readyRead);
     while (got.size() < size) {
-        got += link.ReadAll();
+        got += link.readAll();
         if (got.size() < size && !rx.wait(5000))
             break;
     }
@@ -27,14 +34,12 @@ QByteArray Receive(SerialLink& link, qsizetype size) {
 }
 } // namespace
 
-Q_DECLARE_METATYPE(THookSerialReason)
-
 class TestSerialLink : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<THookSerialReason>(); }
     void devicePath_data();
     void devicePath();
+    void closedText();
     void startsClosedWithTheUsualSettings();
     void openAndCloseReportTheDevicePath();
     void failedOpenSaysWhy_data();
@@ -61,48 +66,59 @@ void TestSerialLink::devicePath_data() {
 void TestSerialLink::devicePath() {
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(SerialLink::DevicePath(name), path);
+    QCOMPARE(SerialLink::devicePath(name), path);
+}
+
+void TestSerialLink::closedText() {
+    QCOMPARE(portClosedText(QStringLiteral("/dev/ttyACM0")), QStringLiteral("Port /dev/ttyACM0 closed"));
 }
 
 void TestSerialLink::startsClosedWithTheUsualSettings() {
+    const SerialSettings s;
+    QCOMPARE(s.device, QStringLiteral("COM9"));
+    QCOMPARE(s.baudRate, 115200);
+    QCOMPARE(s.dataBits, QSerialPort::Data8);
+    QCOMPARE(s.parity, QSerialPort::NoParity);
+    QCOMPARE(s.stopBits, QSerialPort::OneStop);
+    QCOMPARE(s.flowControl, QSerialPort::NoFlowControl);
+
     SerialLink link;
-    QCOMPARE(link.Device, QStringLiteral("COM9"));
-    QCOMPARE(link.BaudRate, 115200);
-    QCOMPARE(link.DataBits, QSerialPort::Data8);
-    QCOMPARE(link.Parity, QSerialPort::NoParity);
-    QCOMPARE(link.StopBits, QSerialPort::OneStop);
-    QCOMPARE(link.FlowControl, QSerialPort::NoFlowControl);
-    QVERIFY(!link.Active());
-    QSignalSpy status(&link, &SerialLink::Status);
-    link.Write("capture\r\n"); // closed: nothing sent, nothing reported
-    link.Close();
-    QVERIFY(link.ReadAll().isEmpty());
-    QCOMPARE(status.count(), 0);
+    QVERIFY(!link.isOpen());
+    QSignalSpy opened(&link, &SerialLink::opened);
+    QSignalSpy closed(&link, &SerialLink::closed);
+    link.write(CaptureStream::request); // closed: nothing sent, nothing reported
+    link.discardInput();
+    link.close();
+    QVERIFY(link.readAll().isEmpty());
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(closed.count(), 0);
 }
 
 void TestSerialLink::openAndCloseReportTheDevicePath() {
-    FakeInstrument instrument(ModelOptions(4));
+    FakeInstrument instrument(modelOptions(4));
     instrument.Start();
     SerialLink link;
-    link.Device = instrument.DevicePath();
-    QSignalSpy status(&link, &SerialLink::Status);
+    QSignalSpy opened(&link, &SerialLink::opened);
+    QSignalSpy closed(&link, &SerialLink::closed);
 
-    link.Open();
-    QVERIFY(link.Active());
-    QCOMPARE(status.count(), 1);
-    QCOMPARE(status[0][0].value<THookSerialReason>(), HR_Connect);
-    QCOMPARE(status[0][1].toString(), instrument.DevicePath());
+    link.open(settingsFor(instrument.DevicePath()));
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.openPath(), instrument.DevicePath());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened[0][0].toString(), instrument.DevicePath());
+    link.open(settingsFor(instrument.DevicePath())); // already open: nothing happens
+    QCOMPARE(opened.count(), 1);
 
-    link.Close();
-    QVERIFY(!link.Active());
-    QCOMPARE(status.count(), 2);
-    QCOMPARE(status[1][0].value<THookSerialReason>(), HR_SerialClose);
-    QCOMPARE(status[1][1].toString(), instrument.DevicePath());
+    link.close();
+    QVERIFY(!link.isOpen());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed[0][0].toString(), instrument.DevicePath());
 
-    link.Close();
-    QCOMPARE(status.count(), 2);
-    link.Open(); // the same link opens again
-    QVERIFY(link.Active());
+    link.close();
+    QCOMPARE(closed.count(), 1);
+    link.open(settingsFor(instrument.DevicePath())); // the same link opens again
+    QVERIFY(link.isOpen());
+    QCOMPARE(opened.count(), 2);
 }
 
 void TestSerialLink::failedOpenSaysWhy_data() {
@@ -125,11 +141,10 @@ void TestSerialLink::failedOpenSaysWhy() {
     QFETCH(QString, firstLine);
     QFETCH(QString, advice);
     SerialLink link;
-    link.Device = device;
-    QSignalSpy status(&link, &SerialLink::Status);
+    QSignalSpy opened(&link, &SerialLink::opened);
     QString message;
     try {
-        link.Open();
+        link.open(settingsFor(device));
     } catch (const PanelError& e) {
         message = QString::fromStdString(e.what());
     }
@@ -137,8 +152,8 @@ void TestSerialLink::failedOpenSaysWhy() {
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], firstLine);
     QVERIFY2(lines[1].contains(advice), qPrintable(lines[1]));
-    QVERIFY(!link.Active());
-    QCOMPARE(status.count(), 0);
+    QVERIFY(!link.isOpen());
+    QCOMPARE(opened.count(), 0);
 }
 
 void TestSerialLink::captureReplyArrivesUnchanged_data() {
@@ -151,74 +166,76 @@ void TestSerialLink::captureReplyArrivesUnchanged_data() {
 void TestSerialLink::captureReplyArrivesUnchanged() {
     QFETCH(int, model);
     QFETCH(int, chunkSize);
-    FakeInstrument::Options o = ModelOptions(model);
+    FakeInstrument::Options o = modelOptions(model);
     o.chunkSize = chunkSize;
     FakeInstrument instrument(o);
     instrument.Start();
     SerialLink link;
-    link.Device = instrument.DevicePath();
-    link.Open();
+    link.open(settingsFor(instrument.DevicePath()));
 
-    const QByteArray expected = CaptureStream::Echo + EncodeFrame(model, instrument.Screen()) + "ch> ";
-    link.Write("capture\r\n");
-    QCOMPARE(Receive(link, expected.size()), expected);
+    const QByteArray expected =
+        CaptureStream::echo + encodeFrame(modelAt(model).frame, instrument.Screen()) + "ch> ";
+    link.write(CaptureStream::request);
+    QCOMPARE(receive(link, expected.size()), expected);
 }
 
 void TestSerialLink::discardInputDropsUnreadBytes() {
-    FakeInstrument instrument(ModelOptions(4));
+    FakeInstrument instrument(modelOptions(4));
     instrument.Start();
     SerialLink link;
-    link.Device = instrument.DevicePath();
-    link.Open();
-    QSignalSpy rx(&link, &SerialLink::RxData);
-    link.Write("version\r\n");
+    link.open(settingsFor(instrument.DevicePath()));
+    QSignalSpy rx(&link, &SerialLink::readyRead);
+    link.write("version\r\n");
     QVERIFY(rx.wait(5000));
-    link.DiscardInput();
-    QVERIFY(link.ReadAll().isEmpty());
-    link.Write("info\r\n");
-    QCOMPARE(Receive(link, 11), QByteArray("info?\r\nch> "));
+    link.discardInput();
+    QVERIFY(link.readAll().isEmpty());
+    link.write("info\r\n");
+    QCOMPARE(receive(link, 11), QByteArray("info?\r\nch> "));
 }
 
 void TestSerialLink::pulledCableClosesTheLinkOnce() {
-    FakeInstrument::Options o = ModelOptions(0);
+    // Opened through a link of our own: once it is gone, no other terminal can take its name, as
+    // a freed /dev/pts/N can.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ttyVNA"));
+    FakeInstrument::Options o = modelOptions(0);
     o.chunkSize = 512;
     o.cutAfter = 20000;
     auto instrument = std::make_unique<FakeInstrument>(o);
     instrument->Start();
-    const QString path = instrument->DevicePath();
+    instrument->MakeLink(path);
     SerialLink link;
-    link.Device = path;
-    link.Open();
-    QSignalSpy status(&link, &SerialLink::Status);
-    QSignalSpy gone(&link, &SerialLink::Disconnected);
-    const auto drain = connect(&link, &SerialLink::RxData, &link, [&link] { link.ReadAll(); });
+    link.open(settingsFor(path));
+    QCOMPARE(link.openPath(), path);
+    QSignalSpy closed(&link, &SerialLink::closed);
+    QSignalSpy gone(&link, &SerialLink::disconnected);
+    const auto drain = connect(&link, &SerialLink::readyRead, &link, [&link] { link.readAll(); });
 
-    link.Write("capture\r\n");
+    link.write(CaptureStream::request);
     QVERIFY(gone.wait(5000));
     QVERIFY(!instrument->Connected());
-    QVERIFY(!link.Active());
-    QList<QVariantList> closes;
-    for (const QVariantList& s : status)
-        if (s[0].value<THookSerialReason>() == HR_SerialClose)
-            closes << s;
-    QCOMPARE(closes.size(), 1);
-    QCOMPARE(closes[0][1].toString(), path);
+    QVERIFY(!link.isOpen());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed[0][0].toString(), path);
     QTest::qWait(200); // any late error report would land here
     QCOMPARE(gone.count(), 1);
+    QCOMPARE(closed.count(), 1);
 
-    // The device is gone for good: opening again fails with the usual message.
+    // The device is gone for good: opening it again fails with the usual message.
     instrument.reset();
-    QVERIFY_THROWS_EXCEPTION(PanelError, link.Open());
-    QVERIFY(!link.Active());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY_THROWS_EXCEPTION(PanelError, link.open(settingsFor(path)));
+    QVERIFY(!link.isOpen());
 
-    // Plugged in again (a new terminal): the same link works.
+    // Plugged in again (a new terminal under the same name): the same link works.
     disconnect(drain);
-    FakeInstrument again(ModelOptions(4));
+    FakeInstrument again(modelOptions(4));
     again.Start();
-    link.Device = again.DevicePath();
-    link.Open();
-    link.Write("capture\r\n");
-    QCOMPARE(Receive(link, again.CaptureReply().size()), again.CaptureReply());
+    again.MakeLink(path);
+    link.open(settingsFor(path));
+    link.write(CaptureStream::request);
+    QCOMPARE(receive(link, again.CaptureReply().size()), again.CaptureReply());
 }
 
 QTEST_MAIN(TestSerialLink)

@@ -135,6 +135,12 @@ void FakeInstrument::Pump() {
     while (!m_pending.isEmpty()) {
         qint64 n =
             m_options.chunkSize > 0 ? qMin<qint64>(m_options.chunkSize, m_pending.size()) : m_pending.size();
+        if (m_options.stallAfter >= 0 && m_sent >= m_options.stallAfter) {
+            m_pending.clear();
+            break;
+        }
+        if (m_options.stallAfter >= 0)
+            n = qMin(n, m_options.stallAfter - m_sent);
         if (m_options.cutAfter >= 0)
             n = qMin(n, m_options.cutAfter - m_sent);
         if (n <= 0) {
