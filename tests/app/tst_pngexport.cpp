@@ -3,8 +3,10 @@
 #include "support/testutil.h"
 #include "support/windowfixture.h"
 
-#include "app/u_controls.h"
-#include "image/u_paintbox.h"
+#include "app/ui/screenview.h"
+#include "image/picture.h"
+
+#include <QPushButton>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,10 @@
 
 class TestPngExport : public QObject {
     Q_OBJECT
+
+    static void save(WindowFixture& fx) {
+        QTest::mouseClick(fx.child<QPushButton>("saveButton"), Qt::LeftButton);
+    }
 
 private slots:
     void defaultName_data() {
@@ -55,49 +61,53 @@ private slots:
 
     void savedPngHoldsEveryPixel() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        QVERIFY(fx.Show());
+        fx.create();
+        QVERIFY(fx.show());
         // A picture with every kind of colour, then a mark drawn on it.
-        QImage& img = w.ScreenBitmap->Image();
+        QImage img(800, 480, QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 img.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
-        w.ScreenBitmap->GetCanvas().Line(0, 0, 799, 479);
+        fx.view()->picture()->setImage(img);
+        QTest::mousePress(fx.view(), Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
+        QTest::mouseMove(fx.view(), QPoint(799, 479));
+        QTest::mouseRelease(fx.view(), Qt::LeftButton, Qt::NoModifier, QPoint(799, 479));
         QString proposed;
-        AnswerFileDialog(w.Save, QStringLiteral("capture"), &proposed);
-        w.btnSaveClick();
+        AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), QStringLiteral("capture"), &proposed);
+        save(fx);
         QVERIFY2(
             QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral("^\\d{6,}(\\.png)?$"))),
             qPrintable(proposed));
-        const QImage saved(fx.Path(QStringLiteral("capture.png")));
+        const QImage saved(fx.path(QStringLiteral("capture.png")));
         QCOMPARE(saved.size(), QSize(800, 480));
-        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), w.ScreenBitmap->Image());
-        QCOMPARE(w.MyCanvas->Image(), w.ScreenBitmap->Image()); // view repainted afterwards
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), fx.picture());
+        QVERIFY(fx.picture() != img); // the mark is in it
+        QCOMPARE(fx.shown(), fx.picture());
     }
 
     void otherExtensionKeptAndCancelWritesNothing() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        AnswerFileDialog(w.Save, QStringLiteral("shot.dat"));
-        w.btnSaveClick();
-        QCOMPARE(QImageReader(fx.Path(QStringLiteral("shot.dat"))).format(), QByteArray("png"));
-        AnswerFileDialog(w.Save, QString());
-        w.btnSaveClick();
-        QCOMPARE(QDir(fx.Path(QString())).entryList(QDir::Files),
+        fx.create();
+        AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), QStringLiteral("shot.dat"));
+        save(fx);
+        QCOMPARE(QImageReader(fx.path(QStringLiteral("shot.dat"))).format(), QByteArray("png"));
+        AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), QString());
+        save(fx);
+        QCOMPARE(QDir(fx.path(QString())).entryList(QDir::Files),
                  QStringList({QStringLiteral("shot.dat")})); // still no settings file either
     }
 
     void failedSaveKeepsExistingFile() {
         WindowFixture fx;
-        TfrmMain& w = fx.Create();
-        const QString folder = fx.Path(QStringLiteral("locked"));
+        fx.create();
+        const QString folder = fx.path(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + QStringLiteral("/old.png");
         QVERIFY(WriteWholeFile(target, "precious"));
         {
             ReadOnlyDir guard(folder);
-            AnswerFileDialog(w.Save, target);
-            Guarded(&w, [&] { w.btnSaveClick(); });
+            AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), target);
+            save(fx);
         }
         QCOMPARE(fx.errors.size(), 1);
         QVERIFY2(fx.errors.first().contains(target), qPrintable(fx.errors.first()));
