@@ -114,6 +114,14 @@ CompressedFrameParser::Result CompressedFrameParser::fail(const QString& text) {
     return m_result = Result::Failed;
 }
 
+CompressedFrameParser::Result CompressedFrameParser::stalled() {
+    if (m_result != Result::Waiting)
+        return m_result;
+    if (m_step == Step::Header || m_step == Step::PaletteSize || m_step == Step::Palette)
+        return fail(QStringLiteral("the reply stopped inside the header"));
+    return fail(QStringLiteral("the reply stopped after row %1 of %2").arg(m_row).arg(m_height));
+}
+
 CompressedFrameParser::Result CompressedFrameParser::append(QByteArrayView chunk) {
     m_bytesReceived += chunk.size();
     if (m_result != Result::Waiting)
@@ -176,6 +184,8 @@ CompressedFrameParser::Result CompressedFrameParser::take(const uchar* p) {
         return Result::Waiting;
     case Step::RowLength: {
         const int n = qFromLittleEndian<quint16>(p);
+        if (p[0] == 'c' && p[1] == 'h' && n > 2 * m_width)
+            return fail(QStringLiteral("the prompt came after row %1 of %2").arg(m_row).arg(m_height));
         // No PackBits coding of a row needs more than one control byte per pixel.
         if (n > 2 * m_width)
             return fail(

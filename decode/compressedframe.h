@@ -44,6 +44,10 @@ public:
     // Bytes after the final result are ignored and the final result is returned again.
     Result append(QByteArrayView chunk);
 
+    // For the caller once the reply has stopped short (a pause, or the port closed): a reply
+    // still Waiting becomes Failed.
+    Result stalled();
+
     Result result() const { return m_result; }
     // Valid only once Completed.
     const QImage& picture() const { return m_picture; }
