@@ -108,8 +108,7 @@ void decodeFrame(const FrameFormat& f, const char* bytes, qint64 size, QImage& o
     if (out.size() != QSize(f.width, f.height) || out.format() != QImage::Format_RGB32)
         out = QImage(f.width, f.height, QImage::Format_RGB32);
     if (out.isNull())
-        throw PanelError(
-            QStringLiteral("Not enough memory for a %1 x %2 picture").arg(f.width).arg(f.height));
+        throw PanelError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(f.width).arg(f.height));
     const auto* b = reinterpret_cast<const uchar*>(bytes);
     if (f.lowByteFirst)
         f.redBlueSwapped ? decodeAll<true, true>(f, b, out) : decodeAll<true, false>(f, b, out);
