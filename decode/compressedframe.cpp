@@ -269,7 +269,7 @@ CompressedFrameParser::Result CompressedFrameParser::takeRow(const uchar* p) {
         }
     }
     if (x != width)
-        return fail(QStringLiteral("row %1 decodes to %2 pixels, not %3").arg(m_row).arg(x).arg(width));
+        return fail(QStringLiteral("row %1 decodes to %2 of its %3 pixels").arg(m_row).arg(x).arg(width));
     ++m_row;
     if (m_row == m_height)
         expect(Step::Prompt, 4);
