@@ -23,6 +23,7 @@ struct SummaryLine {
 constexpr SummaryLine SummaryLines[] = {
     {"decode", "worst decode ratio to memcpy"},
     {"receive", "worst chunked/whole receive ratio"},
+    {"compressed", "worst compressed/raw decode ratio"},
 };
 
 } // namespace

@@ -3,17 +3,32 @@
 #include <QPainter>
 #include <cmath>
 
+namespace {
+
+// Text-like 5 x 7 cells from each character's code: fonts need a QGuiApplication, and the bench
+// and the fuzz targets have none.
+void drawLabel(QImage& img, QPoint at, const char* text, QRgb colour) {
+    for (int i = 0; text[i]; ++i) {
+        const quint32 bits = (quint32(uchar(text[i])) * 2654435761u) ^ 0x5A5A5A5Au;
+        if (text[i] == ' ')
+            continue;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                const QPoint p = at + QPoint(6 * i + col, row);
+                if ((bits >> ((row * 5 + col) % 32)) & 1 && img.rect().contains(p))
+                    img.setPixel(p, colour);
+            }
+    }
+}
+
+} // namespace
+
 QImage builtInPaletteScreen(int width, int height) {
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(qRgb(0, 0, 0));
     QPainter p(&img);
     // No antialiasing: every pixel keeps one of the palette's colours.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    QFont font = p.font();
-    font.setPixelSize(qMax(8, height / 20));
-    font.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(font);
 
     const int menuWidth = width / 6;
     const QRect grid(width / 16, height / 10, width - menuWidth - width / 10, height * 4 / 5);
@@ -49,14 +64,13 @@ QImage builtInPaletteScreen(int width, int height) {
         p.setPen(QColor(248, 252, 248));
         p.setBrush(i == 2 ? QColor(0, 0, 248) : QColor(136, 136, 136));
         p.drawRect(button);
-        p.setPen(i == 2 ? QColor(248, 252, 248) : QColor(0, 0, 0));
-        p.drawText(button, Qt::AlignCenter, QStringLiteral("MENU %1").arg(i + 1));
     }
-    p.setPen(QColor(248, 252, 0));
-    p.drawText(QRect(2, 0, width - menuWidth, height / 10), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("CH0 LOGMAG 10dB/ -13.2dB"));
-    p.setPen(QColor(0, 252, 248));
-    p.drawText(QRect(2, height - height / 10, width - menuWidth, height / 10),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("START 50kHz   STOP 900MHz"));
+    p.end();
+    const char* captions[] = {"DISPLAY", "MARKER", "STIMULUS", "CAL", "RECALL", "CONFIG", "SAVE", "BACK"};
+    for (int i = 0; i < buttons; ++i)
+        drawLabel(img, QPoint(width - menuWidth + 4, i * buttonHeight + buttonHeight / 2 - 4), captions[i],
+                  i == 2 ? qRgb(248, 252, 248) : qRgb(0, 0, 0));
+    drawLabel(img, QPoint(4, 4), "CH0 LOGMAG 10dB/ -13.2dB", qRgb(248, 252, 0));
+    drawLabel(img, QPoint(4, height - 10), "START 50kHz   STOP 900MHz", qRgb(0, 252, 248));
     return img;
 }
