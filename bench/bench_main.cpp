@@ -24,6 +24,7 @@ constexpr SummaryLine SummaryLines[] = {
     {"decode", "worst decode ratio to memcpy"},
     {"receive", "worst chunked/whole receive ratio"},
     {"live", "live pushes per second"},
+    {"compressed", "worst compressed/raw decode ratio"},
 };
 
 } // namespace

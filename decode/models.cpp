@@ -3,12 +3,18 @@
 #include "decode/types.h"
 
 const std::vector<ModelInfo>& modelTable() {
+    constexpr auto F = InstrumentFamily::NanoVnaF, DH = InstrumentFamily::NanoVnaDH,
+                   TinySA = InstrumentFamily::TinySa, V2 = InstrumentFamily::V2;
+    constexpr auto shell = WireProtocol::TextShell, binary = WireProtocol::V2Binary;
     static const std::vector<ModelInfo> table{
-        {"NanoVNA-F v3,1", "F v3.1", {800, 480, true, false, false}, false},
-        {"NanoVNA-F v2.2", "F v2.2", {800, 480, true, true, true}, false},
-        {"NanoVNA-H 4", "H 4", {480, 320, false, false, false}, true},
-        {"NanoVNA H (2.8\")", "Tavro", {320, 240, false, false, false}, true},
-        {"tinySA", "tinySA", {320, 240, false, false, false}, true},
+        {"NanoVNA-F v3,1", "F v3.1", {800, 480, true, false, false}, false, F, shell, false},
+        {"NanoVNA-F v2.2", "F v2.2", {800, 480, true, true, true}, false, F, shell, false},
+        {"NanoVNA-H 4", "H 4", {480, 320, false, false, false}, true, DH, shell, true},
+        // Every 320 x 240 NanoVNA: the original, -H and -D on the F072 board.
+        {"NanoVNA H (2.8\")", "Tavro", {320, 240, false, false, false}, true, DH, shell, true},
+        {"tinySA", "tinySA", {320, 240, false, false, false}, true, TinySA, shell, true},
+        {"tinySA Ultra", "tinySA Ultra", {480, 320, false, false, false}, true, TinySA, shell, true},
+        {"NanoVNA V2 / LiteVNA", "V2", {320, 240, false, false, false}, true, V2, binary, false},
     };
     return table;
 }

@@ -15,11 +15,23 @@ struct FrameFormat {
     qint64 pixelBytes() const { return 2 * qint64(width) * height; }
 };
 
+enum class InstrumentFamily { Unknown, NanoVnaF, NanoVnaDH, TinySa, V2 };
+
+enum class WireProtocol {
+    TextShell, // echoing "ch> " shell; "capture" sends the frame buffer
+    V2Binary,  // register writes; the screen comes with a size header and no prompt
+};
+
 struct ModelInfo {
     const char* caption;      // item text of the "Hardware" group
     const char* settingsName; // value of "Type" in the settings file
+    // For a V2Binary model the size is nominal: each reply names its own.
     FrameFormat frame;
     bool smallScreen; // offers the 800 x 480 upscale
+    InstrumentFamily family;
+    WireProtocol protocol;
+    // The firmware family has "refresh" for a live screen (NanoVNA-D/H from 1.2.00 only).
+    bool liveRefresh;
 
     int width() const { return frame.width; }
     int height() const { return frame.height; }

@@ -9,6 +9,16 @@
 #include <unistd.h>
 
 namespace {
+QString ModelList() {
+    QStringList items;
+    for (int i = 0; i < modelCount(); ++i)
+        items << QStringLiteral("%1 %2 (\"%3\")")
+                     .arg(i)
+                     .arg(QString::fromUtf8(modelAt(i).caption),
+                          QString::fromLatin1(modelAt(i).settingsName));
+    return items.join(QStringLiteral(", "));
+}
+
 int ParseModel(const QString& text) {
     bool isNumber = false;
     const int n = text.toInt(&isNumber);
@@ -16,9 +26,8 @@ int ParseModel(const QString& text) {
         return n;
     if (const auto m = findModelBySettingsName(text))
         return *m;
-    throw PanelError(QStringLiteral("Unknown model \"%1\": give 0 to 4 or a settings name "
-                                    "(\"F v3.1\", \"F v2.2\", \"H 4\", \"Tavro\", \"tinySA\")")
-                         .arg(text));
+    throw PanelError(
+        QStringLiteral("Unknown model \"%1\": give a number or a settings name: %2").arg(text, ModelList()));
 }
 
 qint64 ParseCount(const QCommandLineParser& p, const QString& name, qint64 fallback) {
@@ -53,8 +62,7 @@ int main(int argc, char* argv[]) {
     p.addHelpOption();
     p.addOptions({
         {{QStringLiteral("m"), QStringLiteral("model")},
-         QStringLiteral("Instrument: 0 NanoVNA-F v3.1, 1 NanoVNA-F v2.2, 2 NanoVNA-H 4, 3 NanoVNA-H 2.8\", "
-                        "4 tinySA, or its settings name."),
+         QStringLiteral("Instrument: %1; the number or the settings name.").arg(ModelList()),
          QStringLiteral("model"),
          QStringLiteral("0")},
         {QStringLiteral("png"), QStringLiteral("Screen picture, scaled to the instrument's size."),

@@ -1,0 +1,279 @@
+#include "decode/compressedframe.h"
+
+#include "decode/rgb565.h"
+#include "decode/types.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char promptText[] = "ch> ";
+
+void appendLe16(QByteArray& out, int v) {
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+// PackBits as the firmware writes it: repeats of three or more become a run, the rest literals.
+void packRow(const uchar* idx, int width, QByteArray& out) {
+    int i = 0;
+    while (i < width) {
+        int run = 1;
+        while (i + run < width && run < 128 && idx[i + run] == idx[i])
+            ++run;
+        if (run >= 3) {
+            out.append(char(1 - run)).append(char(idx[i]));
+            i += run;
+            continue;
+        }
+        const int start = i;
+        while (i < width && i - start < 128) {
+            if (i + 2 < width && idx[i] == idx[i + 1] && idx[i] == idx[i + 2])
+                break;
+            ++i;
+        }
+        out.append(char(i - start - 1)).append(reinterpret_cast<const char*>(idx + start), i - start);
+    }
+}
+
+} // namespace
+
+QVector<quint16> paletteOfScreen(const QImage& screen, int maxEntries) {
+    const QImage img = screen.convertToFormat(QImage::Format_RGB32);
+    QVector<quint16> palette;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const quint16 w = rgbToRgb565(line[x]);
+            if (palette.contains(w))
+                continue;
+            if (palette.size() == maxEntries)
+                throw PanelError(QStringLiteral("The screen has more than %1 colours").arg(maxEntries));
+            palette.append(w);
+        }
+    }
+    return palette;
+}
+
+QByteArray encodeCompressedFrame(const QImage& screen, const QVector<quint16>& palette) {
+    if (palette.isEmpty() || palette.size() > 256)
+        throw PanelError(QStringLiteral("A palette holds 1 to 256 colours, not %1").arg(palette.size()));
+    if (screen.width() < 1 || screen.height() < 1 || screen.width() > 0xFFFF || screen.height() > 0xFFFF)
+        throw PanelError(QStringLiteral("No compressed form for a %1 x %2 screen")
+                             .arg(screen.width())
+                             .arg(screen.height()));
+    std::vector<qint16> indexOf(0x10000, -1);
+    for (int i = palette.size() - 1; i >= 0; --i)
+        indexOf[palette[i]] = qint16(i);
+
+    const QImage img = screen.convertToFormat(QImage::Format_RGB32);
+    const int width = img.width(), height = img.height();
+    QByteArray out;
+    out.append("BM", 2);
+    appendLe16(out, width);
+    appendLe16(out, height);
+    out.append(char(8)).append(char(1));
+    appendLe16(out, 2 * int(palette.size()));
+    for (quint16 w : palette)
+        out.append(char(w >> 8)).append(char(w & 0xFF));
+
+    std::vector<uchar> indices(size_t(width), 0);
+    QByteArray row;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const qint16 i = indexOf[rgbToRgb565(line[x])];
+            if (i < 0)
+                throw PanelError(
+                    QStringLiteral("Pixel (%1, %2) has a colour outside the palette").arg(x).arg(y));
+            indices[size_t(x)] = uchar(i);
+        }
+        row.clear();
+        packRow(indices.data(), width, row);
+        appendLe16(out, int(row.size()));
+        out.append(row);
+    }
+    return out;
+}
+
+void CompressedFrameParser::reset(QSize expected) {
+    *this = CompressedFrameParser();
+    m_expected = expected;
+}
+
+void CompressedFrameParser::expect(Step step, qsizetype bytes) {
+    m_step = step;
+    m_need = bytes;
+}
+
+CompressedFrameParser::Result CompressedFrameParser::fail(const QString& text) {
+    m_message = QStringLiteral("Compressed screen: %1").arg(text);
+    m_picture = QImage();
+    m_step = Step::Done;
+    return m_result = Result::Failed;
+}
+
+CompressedFrameParser::Result CompressedFrameParser::stalled() {
+    if (m_result != Result::Waiting)
+        return m_result;
+    if (m_step == Step::Header || m_step == Step::PaletteSize || m_step == Step::Palette)
+        return fail(QStringLiteral("the reply stopped inside the header"));
+    return fail(QStringLiteral("the reply stopped after row %1 of %2").arg(m_row).arg(m_height));
+}
+
+CompressedFrameParser::Result CompressedFrameParser::append(QByteArrayView chunk) {
+    m_bytesReceived += chunk.size();
+    if (m_result != Result::Waiting)
+        return m_result;
+    // The magic is checked byte by byte so that a raw frame is handed back at once.
+    if (m_step == Step::Header && m_pending.size() < 2) {
+        for (qsizetype i = m_pending.size(); i < 2 && i - m_pending.size() < chunk.size(); ++i) {
+            if (chunk[i - m_pending.size()] != "BM"[i]) {
+                m_raw = m_pending + chunk.toByteArray();
+                m_pending.clear();
+                m_step = Step::Done;
+                return m_result = Result::NotCompressed;
+            }
+        }
+    }
+    const auto* p = reinterpret_cast<const uchar*>(chunk.data());
+    qsizetype left = chunk.size();
+    while (left > 0) {
+        Result r;
+        if (m_pending.isEmpty() && left >= m_need) {
+            const qsizetype used = m_need;
+            r = take(p);
+            p += used;
+            left -= used;
+        } else {
+            const qsizetype k = std::min(left, m_need - m_pending.size());
+            m_pending.append(reinterpret_cast<const char*>(p), k);
+            p += k;
+            left -= k;
+            if (m_pending.size() < m_need)
+                break;
+            r = take(reinterpret_cast<const uchar*>(m_pending.constData()));
+            m_pending.clear();
+        }
+        if (r != Result::Waiting)
+            return m_result = r;
+    }
+    return Result::Waiting;
+}
+
+CompressedFrameParser::Result CompressedFrameParser::take(const uchar* p) {
+    switch (m_step) {
+    case Step::Header:
+        return takeHeader(p);
+    case Step::PaletteSize: {
+        const int bytes = qFromLittleEndian<quint16>(p);
+        if (bytes < 2 || bytes > 512 || bytes % 2)
+            return fail(QStringLiteral("a palette of %1 bytes").arg(bytes));
+        m_paletteEntries = bytes / 2;
+        expect(Step::Palette, bytes);
+        return Result::Waiting;
+    }
+    case Step::Palette:
+        for (int i = 0; i < m_paletteEntries; ++i)
+            m_palette[i] = rgb565ToRgb(qFromBigEndian<quint16>(p + 2 * i));
+        m_picture = QImage(m_width, m_height, QImage::Format_RGB32);
+        if (m_picture.isNull())
+            return fail(QStringLiteral("not enough memory for the picture"));
+        expect(Step::RowLength, 2);
+        return Result::Waiting;
+    case Step::RowLength: {
+        const int n = qFromLittleEndian<quint16>(p);
+        if (p[0] == 'c' && p[1] == 'h' && n > 2 * m_width)
+            return fail(QStringLiteral("the prompt came after row %1 of %2").arg(m_row).arg(m_height));
+        // No PackBits coding of a row needs more than one control byte per pixel.
+        if (n > 2 * m_width)
+            return fail(
+                QStringLiteral("row %1 claims %2 bytes for %3 pixels").arg(m_row).arg(n).arg(m_width));
+        if (n == 0)
+            return fail(QStringLiteral("row %1 is empty").arg(m_row));
+        expect(Step::Row, n);
+        return Result::Waiting;
+    }
+    case Step::Row:
+        return takeRow(p);
+    case Step::Prompt:
+        if (std::equal(p, p + 4, promptText)) {
+            m_step = Step::Done;
+            return Result::Completed;
+        }
+        return fail(QStringLiteral("unexpected bytes after the last row"));
+    case Step::Done:
+        break;
+    }
+    return m_result;
+}
+
+CompressedFrameParser::Result CompressedFrameParser::takeHeader(const uchar* p) {
+    const int width = qFromLittleEndian<quint16>(p + 2);
+    const int height = qFromLittleEndian<quint16>(p + 4);
+    if (p[6] != 8 || p[7] != 1)
+        return fail(QStringLiteral("%1 bits per pixel and compression %2, not 8 and 1").arg(p[6]).arg(p[7]));
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide)
+        return fail(QStringLiteral("the header names a %1 x %2 screen").arg(width).arg(height));
+    if (!m_expected.isEmpty() && QSize(width, height) != m_expected)
+        return fail(QStringLiteral("the header names a %1 x %2 screen; the model's is %3 x %4")
+                        .arg(width)
+                        .arg(height)
+                        .arg(m_expected.width())
+                        .arg(m_expected.height()));
+    m_width = width;
+    m_height = height;
+    expect(Step::PaletteSize, 2);
+    return Result::Waiting;
+}
+
+CompressedFrameParser::Result CompressedFrameParser::takeRow(const uchar* p) {
+    const uchar* const end = p + m_need;
+    auto* dst = reinterpret_cast<QRgb*>(m_picture.scanLine(m_row));
+    const int width = m_width, entries = m_paletteEntries;
+    int x = 0;
+    while (p < end) {
+        const int c = qint8(*p++);
+        if (c >= 0) {
+            const int count = c + 1;
+            if (end - p < count)
+                return fail(QStringLiteral("row %1 ends inside a literal").arg(m_row));
+            if (x + count > width)
+                return fail(QStringLiteral("row %1 decodes to more than %2 pixels").arg(m_row).arg(width));
+            for (int i = 0; i < count; ++i) {
+                const uchar index = p[i];
+                if (index >= entries)
+                    return fail(QStringLiteral("row %1 uses colour %2 of a %3-colour palette")
+                                    .arg(m_row)
+                                    .arg(index)
+                                    .arg(entries));
+                dst[x + i] = m_palette[index];
+            }
+            p += count;
+            x += count;
+        } else if (c != -128) {
+            const int count = 1 - c;
+            if (p == end)
+                return fail(QStringLiteral("row %1 ends inside a run").arg(m_row));
+            const uchar index = *p++;
+            if (index >= entries)
+                return fail(QStringLiteral("row %1 uses colour %2 of a %3-colour palette")
+                                .arg(m_row)
+                                .arg(index)
+                                .arg(entries));
+            if (x + count > width)
+                return fail(QStringLiteral("row %1 decodes to more than %2 pixels").arg(m_row).arg(width));
+            std::fill_n(dst + x, count, m_palette[index]);
+            x += count;
+        }
+    }
+    if (x != width)
+        return fail(QStringLiteral("row %1 decodes to %2 of its %3 pixels").arg(m_row).arg(x).arg(width));
+    ++m_row;
+    if (m_row == m_height)
+        expect(Step::Prompt, 4);
+    else
+        expect(Step::RowLength, 2);
+    return Result::Waiting;
+}

@@ -1,0 +1,220 @@
+#include "capture/identification.h"
+
+#include <QTest>
+
+namespace {
+
+// Reply texts as the shell reader gives them: lines joined by "\n".
+const QString h4Info = QStringLiteral("Board: NanoVNA-H 4\n"
+                                      "2019-2024 Copyright NanoVNA.com\n"
+                                      "based on @edy555 source\n"
+                                      "Licensed under GPL.\n"
+                                      "Version: v1.2.46 [p:401, IF:12k, ADC:192k, Lcd:480x320]\n"
+                                      "Build Time: Jan  8 2024 - 19:07:50\n"
+                                      "Architecture: ARMv7E-M Cortex-M4F\n"
+                                      "Platform: STM32F303");
+const QString oldHInfo =
+    QStringLiteral("Board: NanoVNA-H\n"
+                   "2019-2022 Copyright NanoVNA.com\n"
+                   "Version: v1.2.29-25-g87427bf [p:101, IF:12k, ADC:384k, Lcd:320x240]\n"
+                   "Platform: STM32F072");
+const QString ultraInfo = QStringLiteral("tinySA ULTRA+ ZS407\n"
+                                         "2019-2024 Copyright @Erik Kaashoek\n"
+                                         "2016-2020 Copyright @edy555\n"
+                                         "SW licensed under GPL.\n"
+                                         "Version: tinySA4_v1.4-240-gf5d5bed\n"
+                                         "Platform: STM32F303");
+const QString tinySaInfo = QStringLiteral("tinySA v0.3ZS304\n"
+                                          "2019-2024 Copyright @Erik Kaashoek\n"
+                                          "Version: tinySA_v1.4-240-gf5d5bed");
+
+int modelNamed(const char* settingsName) {
+    return findModelBySettingsName(QString::fromLatin1(settingsName)).value_or(-1);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(UsbDescriptor)
+
+class TestIdentification : public QObject {
+    Q_OBJECT
+private slots:
+    void firmwareVersions_data();
+    void firmwareVersions();
+    void replies_data();
+    void replies();
+    void compressedCaptureOnlyFromD1240_data();
+    void compressedCaptureOnlyFromD1240();
+    void usbDescriptors_data();
+    void usbDescriptors();
+    void v2ProbeAnswer();
+};
+
+void TestIdentification::firmwareVersions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("major"); // -1: no version
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("patch");
+    QTest::newRow("release") << "v1.2.46" << 1 << 2 << 46;
+    QTest::newRow("release without v") << "1.2.29" << 1 << 2 << 29;
+    QTest::newRow("build between releases") << "v1.2.29-25-g87427bf" << 1 << 2 << 29;
+    QTest::newRow("tinySA Ultra build") << "tinySA4_v1.4-240-gf5d5bed" << 1 << 4 << 0;
+    QTest::newRow("info's Version line") << "Version: v1.2.46 [p:401, Lcd:480x320]" << 1 << 2 << 46;
+    QTest::newRow("no number") << "version?" << -1 << 0 << 0;
+    QTest::newRow("empty") << "" << -1 << 0 << 0;
+}
+
+void TestIdentification::firmwareVersions() {
+    QFETCH(QString, text);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, patch);
+    const auto version = parseFirmwareVersion(text);
+    QCOMPARE(version.has_value(), major >= 0);
+    if (version)
+        QCOMPARE(*version, (FirmwareVersion{major, minor, patch}));
+}
+
+void TestIdentification::replies_data() {
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<InstrumentFamily>("family");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<bool>("liveRefresh");
+    QTest::addColumn<QString>("status");
+    const auto dh = InstrumentFamily::NanoVnaDH, tinySa = InstrumentFamily::TinySa;
+    QTest::newRow("NanoVNA-H 4 on D 1.2.46")
+        << h4Info << "v1.2.46" << dh << QSize(480, 320) << modelNamed("H 4") << true
+        << "NanoVNA-H 4, firmware v1.2.46, 480 x 320";
+    QTest::newRow("NanoVNA-H on a v1.2.29 build")
+        << oldHInfo << "v1.2.29-25-g87427bf" << dh << QSize(320, 240) << modelNamed("Tavro") << true
+        << "NanoVNA-H, firmware v1.2.29-25, 320 x 240";
+    QTest::newRow("version unanswered: info's Version line counts")
+        << h4Info << "version?" << dh << QSize(480, 320) << modelNamed("H 4") << true
+        << "NanoVNA-H 4, firmware v1.2.46, 480 x 320";
+    QTest::newRow("old firmware without Lcd field, 4-inch board")
+        << "Board: NanoVNA-H 4\nVersion: 1.0.45"
+        << "1.0.45" << dh << QSize(480, 320) << modelNamed("H 4") << false
+        << "NanoVNA-H 4, firmware 1.0.45, 480 x 320";
+    QTest::newRow("original NanoVNA without Lcd field")
+        << "Board: NanoVNA\nVersion: 1.0.3"
+        << "1.0.3" << dh << QSize(320, 240) << modelNamed("Tavro") << false
+        << "NanoVNA, firmware 1.0.3, 320 x 240";
+    QTest::newRow("tinySA ULTRA+ ZS407")
+        << ultraInfo << "tinySA4_v1.4-240-gf5d5bed\nHW Version:V0.5.4" << tinySa << QSize(480, 320)
+        << modelNamed("tinySA Ultra") << true << "tinySA ULTRA+ ZS407, firmware tinySA4_v1.4-240, 480 x 320";
+    QTest::newRow("tinySA ULTRA ZS405, version unanswered")
+        << "tinySA ULTRA ZS405"
+        << "" << tinySa << QSize(480, 320) << modelNamed("tinySA Ultra") << true
+        << "tinySA ULTRA ZS405, 480 x 320";
+    QTest::newRow("tinySA basic") << tinySaInfo << "tinySA_v1.4-240-gf5d5bed\nHW Version:V0.4.5.1" << tinySa
+                                  << QSize(320, 240) << modelNamed("tinySA") << true
+                                  << "tinySA v0.3ZS304, firmware tinySA_v1.4-240, 320 x 240";
+    QTest::newRow("tinySA4 firmware, model line unanswered")
+        << "info?"
+        << "tinySA4_v1.4-240-gf5d5bed" << tinySa << QSize(480, 320) << modelNamed("tinySA Ultra") << true
+        << "tinySA, firmware tinySA4_v1.4-240, 480 x 320";
+    QTest::newRow("NanoVNA-F named by its maker")
+        << "Model: NanoVNA-F\nDEEPELEC"
+        << "" << InstrumentFamily::NanoVnaF << QSize(800, 480) << -1 << false << "NanoVNA-F, 800 x 480";
+    QTest::newRow("both refused") << "info?"
+                                  << "version?" << InstrumentFamily::Unknown << QSize() << -1 << false
+                                  << "Unknown instrument";
+    QTest::newRow("unrecognised lines")
+        << "Hello\nWorld 1.2.3"
+        << "Some 1.2.3" << InstrumentFamily::Unknown << QSize() << -1 << false << "Unknown instrument";
+}
+
+void TestIdentification::replies() {
+    QFETCH(QString, info);
+    QFETCH(QString, version);
+    QFETCH(InstrumentFamily, family);
+    QFETCH(QSize, screen);
+    QFETCH(int, model);
+    QFETCH(bool, liveRefresh);
+    QFETCH(QString, status);
+    const InstrumentIdentity id = identifyFromReplies(info, version);
+    QCOMPARE(id.family, family);
+    QCOMPARE(id.screen, screen);
+    QCOMPARE(id.model.value_or(-1), model);
+    QCOMPARE(id.supportsLiveRefresh(), liveRefresh);
+    QCOMPARE(id.statusText(), status);
+    if (id.model)
+        QCOMPARE(QSize(modelAt(*id.model).width(), modelAt(*id.model).height()), screen);
+}
+
+void TestIdentification::compressedCaptureOnlyFromD1240_data() {
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("compressed");
+    const QString board = QStringLiteral("Board: NanoVNA-H 4\n");
+    QTest::newRow("D 1.2.46") << h4Info << "v1.2.46" << true;
+    QTest::newRow("D 1.2.40, first with rle") << board << "v1.2.40" << true;
+    QTest::newRow("D 1.3.0") << board << "v1.3.0" << true;
+    QTest::newRow("D 1.2.39 draws the argument") << board << "v1.2.39" << false;
+    QTest::newRow("D 1.2.39 build past the release") << board << "v1.2.39-60-gabcdef0" << false;
+    QTest::newRow("D v1.2.29 build") << oldHInfo << "v1.2.29-25-g87427bf" << false;
+    QTest::newRow("D 1.2.20") << board << "1.2.20" << false;
+    QTest::newRow("D 1.1.99") << board << "1.1.99" << false;
+    QTest::newRow("D without a version") << board << "version?" << false;
+    QTest::newRow("tinySA 1.4 has no rle") << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << false;
+    QTest::newRow("unknown firmware claiming 2.0") << "info?"
+                                                   << "v2.0.0" << false;
+}
+
+void TestIdentification::compressedCaptureOnlyFromD1240() {
+    QFETCH(QString, info);
+    QFETCH(QString, version);
+    QFETCH(bool, compressed);
+    QCOMPARE(identifyFromReplies(info, version).supportsCompressedCapture(), compressed);
+}
+
+void TestIdentification::usbDescriptors_data() {
+    QTest::addColumn<UsbDescriptor>("usb");
+    QTest::addColumn<InstrumentFamily>("family");
+    QTest::addColumn<int>("model");
+    const auto st = [](const char* manufacturer, const char* product) {
+        return UsbDescriptor{true, 0x0483, 0x5740, QString::fromLatin1(manufacturer),
+                             QString::fromLatin1(product)};
+    };
+    QTest::newRow("NanoVNA-H4") << st("nanovna.com", "NanoVNA-H4") << InstrumentFamily::NanoVnaDH
+                                << modelNamed("H 4");
+    QTest::newRow("NanoVNA-H") << st("nanovna.com", "NanoVNA-H") << InstrumentFamily::NanoVnaDH
+                               << modelNamed("Tavro");
+    QTest::newRow("tinySA4") << st("tinysa.org", "tinySA4") << InstrumentFamily::TinySa
+                             << modelNamed("tinySA Ultra");
+    QTest::newRow("tinySA") << st("tinysa.org", "tinySA") << InstrumentFamily::TinySa << modelNamed("tinySA");
+    QTest::newRow("NanoVNA-F product") << st("", "NanoVNA-F V3") << InstrumentFamily::NanoVnaF << -1;
+    QTest::newRow("DEEPELEC maker") << st("DEEPELEC", "Virtual COM Port") << InstrumentFamily::NanoVnaF << -1;
+    QTest::newRow("ST ids, another product")
+        << st("STMicroelectronics", "Virtual COM Port") << InstrumentFamily::Unknown << -1;
+    QTest::newRow("V2 ids") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << InstrumentFamily::V2
+                            << modelNamed("V2");
+    QTest::newRow("tinySA Ultra ids") << UsbDescriptor{true, 0x1781, 0x0A44, {}, {}}
+                                      << InstrumentFamily::TinySa << modelNamed("tinySA Ultra");
+    QTest::newRow("pseudo-terminal") << UsbDescriptor{} << InstrumentFamily::Unknown << -1;
+    QTest::newRow("product string of another vendor's ids")
+        << UsbDescriptor{true, 0x1A86, 0x7523, {}, QStringLiteral("tinySA4")} << InstrumentFamily::Unknown
+        << -1;
+}
+
+void TestIdentification::usbDescriptors() {
+    QFETCH(UsbDescriptor, usb);
+    QFETCH(InstrumentFamily, family);
+    QFETCH(int, model);
+    const UsbGuess guess = guessFromUsb(usb);
+    QCOMPARE(guess.family, family);
+    QCOMPARE(guess.model.value_or(-1), model);
+}
+
+void TestIdentification::v2ProbeAnswer() {
+    const InstrumentIdentity id = v2Identity();
+    QCOMPARE(id.model.value_or(-1), modelNamed("V2"));
+    QCOMPARE(modelAt(*id.model).protocol, WireProtocol::V2Binary);
+    QVERIFY(!id.supportsCompressedCapture());
+    QCOMPARE(id.statusText(), QStringLiteral("NanoVNA V2 / LiteVNA"));
+}
+
+QTEST_MAIN(TestIdentification)
+#include "tst_identification.moc"

@@ -1,0 +1,39 @@
+#include "decode/models.h"
+#include "decode/types.h"
+
+#include <QTest>
+
+class TestModels : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsNameFindsItsModel_data();
+    void settingsNameFindsItsModel();
+    void unknownNamesAndIndexes();
+};
+
+void TestModels::settingsNameFindsItsModel_data() {
+    QTest::addColumn<int>("model");
+    for (int i = 0; i < modelCount(); ++i)
+        QTest::newRow(modelAt(i).settingsName) << i;
+}
+
+void TestModels::settingsNameFindsItsModel() {
+    QFETCH(int, model);
+    const ModelInfo& m = modelAt(model);
+    QCOMPARE(findModelBySettingsName(QString::fromLatin1(m.settingsName)).value_or(-1), model);
+    // Only the shell families have a "capture" command whose size the table must know.
+    QCOMPARE(m.protocol == WireProtocol::V2Binary, m.family == InstrumentFamily::V2);
+    QVERIFY(m.frame.pixelBytes() > 0);
+    QCOMPARE(m.smallScreen, m.width() <= 480);
+}
+
+void TestModels::unknownNamesAndIndexes() {
+    // The names of the settings file are matched exactly, as stored files rely on them.
+    QVERIFY(!findModelBySettingsName(QStringLiteral("tinysa ultra")));
+    QVERIFY(!findModelBySettingsName(QStringLiteral("V2 ")));
+    QVERIFY_THROWS_EXCEPTION(PanelError, modelAt(modelCount()));
+    QVERIFY_THROWS_EXCEPTION(PanelError, modelAt(-1));
+}
+
+QTEST_MAIN(TestModels)
+#include "tst_models.moc"
