@@ -29,8 +29,6 @@ FirmwareSetup SetupFrom(const FakeInstrument::Options& o) {
 InstrumentScreen LoadScreen(const FakeInstrument::Options& o) {
     const StandInFamilyInfo& family = standInFamilyInfo(SetupFrom(o).family);
     const QSize size(family.frame.width, family.frame.height);
-    if (o.pngPath.isEmpty())
-        return InstrumentScreen(size.width(), size.height(), family.firmware == FirmwareKind::TinySa, o.seed);
     QImage img(o.pngPath);
     if (img.isNull())
         throw PanelError(QStringLiteral("Cannot read the picture %1").arg(o.pngPath));
@@ -46,7 +44,9 @@ constexpr qint64 lateSlackNs = 5'000'000;
 } // namespace
 
 FakeInstrument::FakeInstrument(const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_firmware(SetupFrom(options), LoadScreen(options)) {
+    : QObject(parent), m_options(options),
+      m_firmware(options.pngPath.isEmpty() ? InstrumentFirmware(SetupFrom(options), options.seed)
+                                           : InstrumentFirmware(SetupFrom(options), LoadScreen(options))) {
     m_paceTimer = new QTimer(this);
     m_paceTimer->setSingleShot(true);
     m_paceTimer->setTimerType(Qt::PreciseTimer);

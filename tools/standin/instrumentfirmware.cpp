@@ -10,6 +10,11 @@ QString defaultVersion(const StandInFamilyInfo& family, const QString& given) {
     return given.isEmpty() ? QString::fromLatin1(family.defaultVersion) : given;
 }
 
+InstrumentScreen builtInScreen(const StandInFamilyInfo& family, quint32 seed) {
+    return InstrumentScreen(family.frame.width, family.frame.height, family.firmware == FirmwareKind::TinySa,
+                            seed);
+}
+
 QByteArray lines(const QStringList& texts) {
     QByteArray out;
     for (const QString& t : texts)
@@ -22,6 +27,9 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
     : m_setup(setup), m_family(standInFamilyInfo(setup.family)),
       m_version(defaultVersion(m_family, setup.version)), m_parsedVersion(m_version),
       m_screen(std::move(screen)) {}
+
+InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, quint32 seed)
+    : InstrumentFirmware(setup, builtInScreen(standInFamilyInfo(setup.family), seed)) {}
 
 InstrumentFirmware::Output InstrumentFirmware::receive(QByteArrayView bytes) {
     Output out;

@@ -33,6 +33,8 @@ public:
     using Output = std::vector<Part>;
 
     InstrumentFirmware(const FirmwareSetup& setup, InstrumentScreen screen);
+    // With the family's built-in screen.
+    explicit InstrumentFirmware(const FirmwareSetup& setup, quint32 seed = 1);
 
     Output receive(QByteArrayView bytes);
     // Lines completed since the last call; for the binary protocol each command in hex

@@ -154,7 +154,8 @@ void InstrumentScreen::drawBuiltIn(bool spectrum, quint32 seed) {
                  : QStringList{QStringLiteral("S11 LOGMAG 10dB/"), QStringLiteral("S21 PHASE")};
     for (int i = 0; i < top.size(); ++i) {
         p.setPen(colour(Trace1 + i));
-        p.drawText(QRect(24 + i * w / 4, 0, w / 4, text + 4), Qt::AlignLeft | Qt::AlignVCenter, top[i]);
+        p.drawText(QRect(24 + i * w * 2 / 5, 0, w * 2 / 5, text + 4), Qt::AlignLeft | Qt::AlignVCenter,
+                   top[i]);
     }
     p.setPen(colour(Foreground));
     const QRect bottom(m_plot.left(), m_plot.bottom() + 2, m_plot.width(), text + 4);
