@@ -132,6 +132,7 @@ private slots:
     void livePushes();
     void touchMarkIsPushed();
     void pacedReplyOverPseudoTerminal();
+    void liveScreenOverPseudoTerminal();
 };
 
 void TestStandIn::familyNames_data() {
@@ -554,6 +555,39 @@ void TestStandIn::pacedReplyOverPseudoTerminal() {
     QCOMPARE(got, expected);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("capture rle"));
+}
+
+void TestStandIn::liveScreenOverPseudoTerminal() {
+    FakeInstrument::Options options;
+    options.family = StandInFamily::NanoVnaH4;
+    options.liveIntervalMs = 5;
+    FakeInstrument instrument(options);
+    instrument.Start();
+    QImage mirror = instrument.Screen();
+
+    QSerialPort port(instrument.DevicePath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QSignalSpy ready(&port, &QSerialPort::readyRead);
+    const auto readUntil = [&](auto done) {
+        QByteArray got;
+        while (!done(got) && (port.bytesAvailable() > 0 || ready.wait(5000)))
+            got += port.readAll();
+        return got;
+    };
+    port.write("refresh on\r");
+    QByteArray got = readUntil([](const QByteArray& g) { return g.size() > 40000; });
+    port.write("refresh off\r");
+    const QByteArray off = "refresh off\r\nch> ";
+    got += readUntil([&](const QByteArray& g) { return (got + g).endsWith(off); });
+
+    const QByteArray on = "refresh on\r\nch> ";
+    QVERIFY(got.startsWith(on));
+    QVERIFY(got.endsWith(off));
+    QVector<Push> pushes;
+    QVERIFY(splitPushes(got.mid(on.size(), got.size() - on.size() - off.size()), "ch> \r\n", &pushes));
+    for (const Push& p : pushes)
+        applyPush(mirror, p);
+    QCOMPARE(mirror, instrument.Screen());
 }
 
 QTEST_MAIN(TestStandIn)

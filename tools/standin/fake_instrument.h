@@ -28,7 +28,7 @@ public:
         int paceMs = 0;                       // pause between chunks
         double byteRate = 0;                  // bytes per second; 0: as fast as the terminal takes
         double rowReadbackMs = 0;             // display read-back before each row of a capture
-        int liveIntervalMs = 40;              // time between steps of the animated live screen
+        int liveIntervalMs = 100;             // time between steps of the animated live screen
         qint64 cutAfter = -1;                 // hang up after sending this many bytes in all; -1: never
         bool stalePrompt = false;             // a leftover "ch> " ahead of the echo
         bool noScreenDump = false;            // firmware without the command: "capture?"

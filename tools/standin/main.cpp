@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Display read-back before each row of a capture, in ms (0.8 on a real instrument)."),
          QStringLiteral("ms")},
         {QStringLiteral("live-ms"),
-         QStringLiteral("Time between steps of the animated screen after \"refresh on\" (default 40)."),
+         QStringLiteral("Time between steps of the animated screen after \"refresh on\" (default 100)."),
          QStringLiteral("ms")},
         {QStringLiteral("png"), QStringLiteral("Screen picture, scaled to the instrument's size."),
          QStringLiteral("file")},
@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
             o.infoLines = QStringList();
         o.byteRate = ParseRate(p, QStringLiteral("byte-rate"));
         o.rowReadbackMs = ParseRate(p, QStringLiteral("row-ms"));
-        o.liveIntervalMs = int(ParseCount(p, QStringLiteral("live-ms"), 40));
+        o.liveIntervalMs = int(ParseCount(p, QStringLiteral("live-ms"), 100));
         o.pngPath = p.value(QStringLiteral("png"));
         o.chunkSize = int(ParseCount(p, QStringLiteral("chunk"), 0));
         o.paceMs = int(ParseCount(p, QStringLiteral("pace"), 0));
