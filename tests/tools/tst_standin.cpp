@@ -1,109 +1,11 @@
 #include "decode/encode.h"
-#include "decode/rgb565.h"
-#include "fake_instrument.h"
-#include "instrumentfirmware.h"
 #include "wireformats.h"
+#include "wirereader.h"
 
-#include <QSerialPort>
-#include <QSignalSpy>
+#include <QSet>
 #include <QtTest>
-#include <optional>
 
-// The stand-in's wire bytes, checked against the firmware formats with readers written here,
-// so a fault in the app's own parsers cannot hide one in the stand-in.
-namespace {
-QByteArray joined(const InstrumentFirmware::Output& output) {
-    QByteArray all;
-    for (const auto& part : output)
-        all += part.bytes;
-    return all;
-}
-
-// Fed one byte at a time: the shell must not care how the bytes arrive.
-QByteArray feed(InstrumentFirmware& firmware, const QByteArray& bytes) {
-    QByteArray all;
-    for (char c : bytes)
-        all += joined(firmware.receive(QByteArrayView(&c, 1)));
-    return all;
-}
-
-FirmwareSetup setupFor(StandInFamily family, const QString& version = {}) {
-    FirmwareSetup s;
-    s.family = family;
-    s.version = version;
-    return s;
-}
-
-quint16 u16(const QByteArray& b, qsizetype at) {
-    return quint16(uchar(b[at]) | (uchar(b[at + 1]) << 8));
-}
-
-QImage bigEndianPixels(const QByteArray& bytes, int width, int height) {
-    QImage img(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const qsizetype at = 2 * (qsizetype(y) * width + x);
-            img.setPixel(x, y, rgb565ToRgb(quint16((uchar(bytes[at]) << 8) | uchar(bytes[at + 1]))));
-        }
-    return img;
-}
-
-std::optional<QByteArray> unpackBits(const QByteArray& packed) {
-    QByteArray out;
-    for (qsizetype i = 0; i < packed.size();) {
-        const int c = qint8(packed[i++]);
-        if (c >= 0) {
-            if (i + c + 1 > packed.size())
-                return std::nullopt;
-            out += packed.mid(i, c + 1);
-            i += c + 1;
-        } else if (c != -128) {
-            if (i >= packed.size())
-                return std::nullopt;
-            out += QByteArray(1 - c, packed[i++]);
-        }
-    }
-    return out;
-}
-
-struct Push {
-    bool bulk = false;
-    QRect region;
-    QByteArray payload;
-};
-
-// Splits a stream of pushes, each ending in `trailer`; false when one is framed wrongly.
-bool splitPushes(const QByteArray& stream, const QByteArray& trailer, QVector<Push>* pushes) {
-    qsizetype at = 0;
-    while (at < stream.size()) {
-        Push p;
-        const QByteArray marker = stream.mid(at, 6);
-        if (marker != "bulk\r\n" && marker != "fill\r\n")
-            return false;
-        p.bulk = marker == "bulk\r\n";
-        p.region = QRect(qint16(u16(stream, at + 6)), qint16(u16(stream, at + 8)),
-                         qint16(u16(stream, at + 10)), qint16(u16(stream, at + 12)));
-        const qsizetype size = p.bulk ? 2 * qsizetype(p.region.width()) * p.region.height() : 2;
-        p.payload = stream.mid(at + 14, size);
-        if (p.payload.size() != size || stream.mid(at + 14 + size, trailer.size()) != trailer)
-            return false;
-        at += 14 + size + trailer.size();
-        pushes->append(p);
-    }
-    return true;
-}
-
-void applyPush(QImage& img, const Push& p) {
-    const QImage bulk = p.bulk ? bigEndianPixels(p.payload, p.region.width(), p.region.height()) : QImage();
-    for (int y = 0; y < p.region.height(); ++y)
-        for (int x = 0; x < p.region.width(); ++x)
-            img.setPixel(p.region.x() + x, p.region.y() + y,
-                         p.bulk ? bulk.pixel(x, y)
-                                : rgb565ToRgb(quint16((uchar(p.payload[0]) << 8) | uchar(p.payload[1]))));
-}
-} // namespace
-
-Q_DECLARE_METATYPE(StandInFamily)
+using namespace StandInTest;
 
 class TestStandIn : public QObject {
     Q_OBJECT
@@ -128,11 +30,6 @@ private slots:
     void pictureWithManyColoursStillCompresses();
     void v2BinaryProtocol_data();
     void v2BinaryProtocol();
-    void livePushes_data();
-    void livePushes();
-    void touchMarkIsPushed();
-    void pacedReplyOverPseudoTerminal();
-    void liveScreenOverPseudoTerminal();
 };
 
 void TestStandIn::familyNames_data() {
@@ -471,123 +368,6 @@ void TestStandIn::v2BinaryProtocol() {
     }
     QCOMPARE(firmware.takeCommands().first(), QStringLiteral("20 ee 00"));
     QCOMPARE(joined(firmware.receive(QByteArray("\x20\x01\x00", 3))), QByteArray());
-}
-
-void TestStandIn::livePushes_data() {
-    QTest::addColumn<StandInFamily>("family");
-    QTest::addColumn<QByteArray>("trailer");
-    QTest::newRow("NanoVNA-D ends pushes with a prompt line")
-        << StandInFamily::NanoVnaH4 << QByteArray("ch> \r\n");
-    QTest::newRow("tinySA ends pushes with the prompt") << StandInFamily::TinySa << QByteArray("ch> ");
-    QTest::newRow("tinySA Ultra") << StandInFamily::TinySaUltra << QByteArray("ch> ");
-}
-
-void TestStandIn::livePushes() {
-    QFETCH(StandInFamily, family);
-    QFETCH(QByteArray, trailer);
-    InstrumentFirmware firmware(setupFor(family));
-    QVERIFY(firmware.liveStep().empty());
-    feed(firmware, "refresh on\r");
-    QImage mirror = firmware.screen().image();
-    int bulks = 0, fills = 0;
-    for (int step = 0; step < 20; ++step) {
-        QVector<Push> pushes;
-        QVERIFY(splitPushes(joined(firmware.liveStep()), trailer, &pushes));
-        QVERIFY(!pushes.isEmpty());
-        for (const Push& p : pushes) {
-            QVERIFY(mirror.rect().contains(p.region));
-            if (p.bulk)
-                QVERIFY(p.region.width() <= 32 && p.region.height() <= 32);
-            (p.bulk ? bulks : fills)++;
-            applyPush(mirror, p);
-        }
-        QCOMPARE(mirror, firmware.screen().image());
-    }
-    QVERIFY(bulks > 20);
-    QVERIFY(fills > 0);
-    QCOMPARE(feed(firmware, "refresh off\r"), QByteArray("refresh off\r\nch> "));
-    QVERIFY(firmware.liveStep().empty());
-    QCOMPARE(firmware.takeCommands(), (QStringList{"refresh on", "refresh off"}));
-}
-
-void TestStandIn::touchMarkIsPushed() {
-    InstrumentFirmware firmware(setupFor(StandInFamily::NanoVnaH4));
-    feed(firmware, "refresh on\r");
-    QImage mirror = firmware.screen().image();
-    const QRgb untouched = mirror.pixel(120, 88);
-    const QByteArray reply = feed(firmware, "touch 120 88\r");
-    const QByteArray head = "touch 120 88\r\nch> ";
-    QVERIFY(reply.startsWith(head));
-    QVector<Push> pushes;
-    QVERIFY(splitPushes(reply.mid(head.size()), "ch> \r\n", &pushes));
-    QVERIFY(!pushes.isEmpty());
-    for (const Push& p : pushes)
-        applyPush(mirror, p);
-    QCOMPARE(mirror, firmware.screen().image());
-    QVERIFY(mirror.pixel(120, 88) != untouched);
-    QCOMPARE(feed(firmware, "release 120 88\r"), QByteArray("release 120 88\r\nch> "));
-    QCOMPARE(feed(firmware, "release\r"), QByteArray("release\r\nch> "));
-    QCOMPARE(firmware.takeCommands(),
-             (QStringList{"refresh on", "touch 120 88", "release 120 88", "release"}));
-}
-
-void TestStandIn::pacedReplyOverPseudoTerminal() {
-    FakeInstrument::Options options;
-    options.family = StandInFamily::NanoVnaH;
-    options.byteRate = 4'000'000;
-    options.rowReadbackMs = 0.02;
-    options.chunkSize = 700;
-    FakeInstrument instrument(options);
-    instrument.Start();
-    QSignalSpy lines(&instrument, &FakeInstrument::LineReceived);
-
-    InstrumentFirmware unpaced(setupFor(StandInFamily::NanoVnaH));
-    const QByteArray expected = joined(unpaced.receive("version\rcapture rle\r"));
-
-    QSerialPort port(instrument.DevicePath());
-    QVERIFY(port.open(QIODevice::ReadWrite));
-    port.write("version\rcapture rle\r");
-    // The stand-in answers from this thread's event loop, so wait by spinning it.
-    QSignalSpy ready(&port, &QSerialPort::readyRead);
-    QByteArray got;
-    while (got.size() < expected.size() && (port.bytesAvailable() > 0 || ready.wait(5000)))
-        got += port.readAll();
-    QCOMPARE(got, expected);
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("capture rle"));
-}
-
-void TestStandIn::liveScreenOverPseudoTerminal() {
-    FakeInstrument::Options options;
-    options.family = StandInFamily::NanoVnaH4;
-    options.liveIntervalMs = 5;
-    FakeInstrument instrument(options);
-    instrument.Start();
-    QImage mirror = instrument.Screen();
-
-    QSerialPort port(instrument.DevicePath());
-    QVERIFY(port.open(QIODevice::ReadWrite));
-    QSignalSpy ready(&port, &QSerialPort::readyRead);
-    const auto readUntil = [&](auto done) {
-        QByteArray got;
-        while (!done(got) && (port.bytesAvailable() > 0 || ready.wait(5000)))
-            got += port.readAll();
-        return got;
-    };
-    port.write("refresh on\r");
-    QByteArray got = readUntil([](const QByteArray& g) { return g.size() > 40000; });
-    port.write("refresh off\r");
-    const QByteArray off = "refresh off\r\nch> ";
-    got += readUntil([&](const QByteArray& g) { return (got + g).endsWith(off); });
-
-    const QByteArray on = "refresh on\r\nch> ";
-    QVERIFY(got.startsWith(on));
-    QVERIFY(got.endsWith(off));
-    QVector<Push> pushes;
-    QVERIFY(splitPushes(got.mid(on.size(), got.size() - on.size() - off.size()), "ch> \r\n", &pushes));
-    for (const Push& p : pushes)
-        applyPush(mirror, p);
-    QCOMPARE(mirror, instrument.Screen());
 }
 
 QTEST_MAIN(TestStandIn)
