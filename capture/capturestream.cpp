@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <algorithm>
 
-const QByteArray CaptureStream::request = QByteArrayLiteral("capture\r\n");
-const QByteArray CaptureStream::echo = CaptureStream::request;
+const QByteArray CaptureStream::request = QByteArrayLiteral("capture\r");
+// The shell echoes every character, and the carriage return as a line end.
+const QByteArray CaptureStream::echo = QByteArrayLiteral("capture\r\n");
 const QByteArray CaptureStream::prompt = QByteArrayLiteral("ch> ");
 
 namespace {

@@ -185,12 +185,13 @@ void TestSerialLink::discardInputDropsUnreadBytes() {
     SerialLink link;
     link.open(settingsFor(instrument.DevicePath()));
     QSignalSpy rx(&link, &SerialLink::readyRead);
-    link.write("version\r\n");
+    link.write("version\r");
     QVERIFY(rx.wait(5000));
+    QTest::qWait(100); // the whole reply is in
     link.discardInput();
     QVERIFY(link.readAll().isEmpty());
-    link.write("info\r\n");
-    QCOMPARE(receive(link, 11), QByteArray("info?\r\nch> "));
+    link.write("bogus\r");
+    QCOMPARE(receive(link, 20), QByteArray("bogus\r\nbogus?\r\nch> "));
 }
 
 void TestSerialLink::pulledCableClosesTheLinkOnce() {

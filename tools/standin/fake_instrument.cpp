@@ -1,13 +1,13 @@
 #include "fake_instrument.h"
 
-#include "capture/capturestream.h"
-#include "decode/encode.h"
+#include "decode/types.h"
 
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -15,25 +15,46 @@
 #include <unistd.h>
 
 namespace {
-QImage LoadScreen(const FakeInstrument::Options& o) {
-    const ModelInfo& m = modelAt(o.model);
-    if (o.pngPath.isEmpty())
-        return builtInTestScreen(m.width(), m.height(), o.seed);
+FirmwareSetup SetupFrom(const FakeInstrument::Options& o) {
+    FirmwareSetup s;
+    s.family = o.family.value_or(standInFamilyForModel(o.model));
+    s.version = o.firmwareVersion;
+    s.infoLines = o.infoLines;
+    s.rowReadbackMs = o.rowReadbackMs;
+    s.stalePrompt = o.stalePrompt;
+    s.noScreenDump = o.noScreenDump;
+    return s;
+}
+
+InstrumentScreen LoadScreen(const FakeInstrument::Options& o) {
+    const StandInFamilyInfo& family = standInFamilyInfo(SetupFrom(o).family);
+    const QSize size(family.frame.width, family.frame.height);
     QImage img(o.pngPath);
     if (img.isNull())
         throw PanelError(QStringLiteral("Cannot read the picture %1").arg(o.pngPath));
-    if (img.size() != QSize(m.width(), m.height()))
-        img = img.scaled(m.width(), m.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return img.convertToFormat(QImage::Format_RGB32);
+    if (img.size() != size)
+        img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return InstrumentScreen(img);
 }
+
+// Live steps wait while this much is still unsent, so a slow link is not buried in pushes.
+constexpr qint64 liveBacklog = 16 * 1024;
+// A timer that fires late may catch up this much at once, and no more.
+constexpr qint64 lateSlackNs = 5'000'000;
 } // namespace
 
 FakeInstrument::FakeInstrument(const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_screen(LoadScreen(options)),
-      m_frame(encodeFrame(modelAt(options.model).frame, m_screen)) {
+    : QObject(parent), m_options(options),
+      m_firmware(options.pngPath.isEmpty() ? InstrumentFirmware(SetupFrom(options), options.seed)
+                                           : InstrumentFirmware(SetupFrom(options), LoadScreen(options))) {
     m_paceTimer = new QTimer(this);
     m_paceTimer->setSingleShot(true);
+    m_paceTimer->setTimerType(Qt::PreciseTimer);
     connect(m_paceTimer, &QTimer::timeout, this, &FakeInstrument::Pump);
+    m_liveTimer = new QTimer(this);
+    m_liveTimer->setInterval(qMax(1, options.liveIntervalMs));
+    connect(m_liveTimer, &QTimer::timeout, this, &FakeInstrument::OnLiveTick);
+    m_clock.start();
 }
 
 FakeInstrument::~FakeInstrument() {
@@ -70,7 +91,7 @@ void FakeInstrument::MakeLink(const QString& linkPath) {
 }
 
 QByteArray FakeInstrument::CaptureReply() const {
-    return CaptureStream::echo + m_frame + CaptureStream::prompt;
+    return QByteArrayLiteral("capture\r\n") + m_firmware.rawFrame() + InstrumentFirmware::prompt;
 }
 
 void FakeInstrument::Hangup() {
@@ -80,6 +101,7 @@ void FakeInstrument::Hangup() {
     delete m_writeNotifier;
     m_readNotifier = m_writeNotifier = nullptr;
     m_paceTimer->stop();
+    m_liveTimer->stop();
     ::close(m_master);
     ::close(m_slave);
     m_master = m_slave = -1;
@@ -92,49 +114,62 @@ void FakeInstrument::OnReadable() {
     const ssize_t n = ::read(m_master, buf, sizeof buf);
     if (n <= 0)
         return;
-    for (ssize_t i = 0; i < n; ++i) {
-        const char c = buf[i];
-        // The shell ends a line at CR or LF; the LF of a CR LF pair is not a line of its own.
-        if (c == '\n' && m_lastWasCr) {
-            m_lastWasCr = false;
-            continue;
-        }
-        m_lastWasCr = c == '\r';
-        if (c == '\r' || c == '\n') {
-            const QByteArray line = m_line;
-            m_line.clear();
-            Answer(line);
-        } else {
-            m_line.append(c);
-        }
-    }
+    const auto output = m_firmware.receive(QByteArrayView(buf, n));
+    for (const QString& line : m_firmware.takeCommands())
+        emit LineReceived(line);
+    if (m_master < 0 || m_options.silent)
+        return; // a receiver hung up, or the instrument sleeps
+    Queue(output);
+    if (m_firmware.isLive() && !m_liveTimer->isActive())
+        m_liveTimer->start();
+    else if (!m_firmware.isLive())
+        m_liveTimer->stop();
 }
 
-void FakeInstrument::Answer(const QByteArray& line) {
-    emit LineReceived(QString::fromLatin1(line));
-    if (m_options.silent)
+void FakeInstrument::OnLiveTick() {
+    if (m_master >= 0 && PendingBytes() < liveBacklog)
+        Queue(m_firmware.liveStep());
+}
+
+void FakeInstrument::Queue(const InstrumentFirmware::Output& output) {
+    if (output.empty())
         return;
-    const QByteArray stale = m_options.stalePrompt ? CaptureStream::prompt : QByteArray();
-    if (line.isEmpty())
-        Queue(CaptureStream::prompt);
-    else if (line == "capture" && !m_options.noScreenDump)
-        Queue(stale + CaptureReply());
-    else
-        Queue(stale + line + "?\r\nch> ");
-}
-
-void FakeInstrument::Queue(const QByteArray& bytes) {
-    m_pending.append(bytes);
+    if (m_pending.empty())
+        m_readyNs = qMax(m_readyNs, m_clock.nsecsElapsed());
+    for (const auto& part : output)
+        m_pending.push_back({part.bytes, qint64(std::llround(part.delayMs * 1e6)), 0, false});
     if (!m_paceTimer->isActive())
         Pump();
+}
+
+qint64 FakeInstrument::PendingBytes() const {
+    qint64 n = 0;
+    for (const auto& p : m_pending)
+        n += p.bytes.size() - p.sent;
+    return n;
 }
 
 void FakeInstrument::Pump() {
     if (m_master < 0)
         return;
-    while (!m_pending.isEmpty()) {
-        qint64 n =
-            m_options.chunkSize > 0 ? qMin<qint64>(m_options.chunkSize, m_pending.size()) : m_pending.size();
+    const qint64 now = m_clock.nsecsElapsed();
+    m_readyNs = qMax(m_readyNs, now - lateSlackNs);
+    while (!m_pending.empty()) {
+        Pending& part = m_pending.front();
+        if (!part.started) {
+            part.started = true;
+            m_readyNs += part.delayNs;
+        }
+        if (m_readyNs > now) {
+            m_writeNotifier->setEnabled(false);
+            m_paceTimer->start(int(std::ceil(double(m_readyNs - now) / 1e6)));
+            return;
+        }
+        qint64 n = part.bytes.size() - part.sent;
+        if (m_options.chunkSize > 0)
+            n = qMin<qint64>(n, m_options.chunkSize);
+        if (m_options.byteRate > 0)
+            n = qMin<qint64>(n, 1 + qint64(double(now - m_readyNs) * m_options.byteRate / 1e9));
         if (m_options.stallAfter >= 0 && m_sent >= m_options.stallAfter) {
             m_pending.clear();
             break;
@@ -147,7 +182,7 @@ void FakeInstrument::Pump() {
             Hangup();
             return;
         }
-        const ssize_t w = ::write(m_master, m_pending.constData(), size_t(n));
+        const ssize_t w = ::write(m_master, part.bytes.constData() + part.sent, size_t(n));
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -158,17 +193,18 @@ void FakeInstrument::Pump() {
             Hangup();
             return;
         }
-        m_pending.remove(0, w);
+        part.sent += w;
         m_sent += w;
+        if (m_options.byteRate > 0)
+            m_readyNs += qint64(double(w) * 1e9 / m_options.byteRate);
+        if (part.sent >= part.bytes.size())
+            m_pending.pop_front();
         if (m_options.cutAfter >= 0 && m_sent >= m_options.cutAfter) {
             Hangup();
             return;
         }
-        if (m_options.paceMs > 0 && !m_pending.isEmpty()) {
-            m_writeNotifier->setEnabled(false);
-            m_paceTimer->start(m_options.paceMs);
-            return;
-        }
+        if (m_options.paceMs > 0 && !m_pending.empty())
+            m_readyNs = qMax(m_readyNs, now) + qint64(m_options.paceMs) * 1'000'000;
     }
     m_writeNotifier->setEnabled(false);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "decode/models.h"
-#include "decode/types.h"
+#include "instrumentfirmware.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <deque>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -17,16 +19,22 @@ class FakeInstrument : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        int model = 0;
-        QString pngPath;           // empty: the built-in test screen
-        int chunkSize = 0;         // bytes per write; 0: as much as the terminal takes
-        int paceMs = 0;            // pause between chunks
-        qint64 cutAfter = -1;      // hang up after sending this many bytes in all; -1: never
-        bool stalePrompt = false;  // a leftover "ch> " ahead of the echo
-        bool noScreenDump = false; // firmware without the command: "capture?"
-        bool silent = false;       // hears every line and answers none (a sleeping instrument)
-        qint64 stallAfter = -1;    // fall silent, line still up, after this many bytes in all
-        quint32 seed = 1;
+        int model = 0;                        // the app's model index, when `family` is unset
+        std::optional<StandInFamily> family;  // overrides `model`
+        QString firmwareVersion;              // empty: the family's default
+        std::optional<QStringList> infoLines; // NanoVNA-F's answer to "info"; empty: "info?"
+        QString pngPath;                      // empty: the built-in screen
+        int chunkSize = 0;                    // bytes per write; 0: as much as the terminal takes
+        int paceMs = 0;                       // pause between chunks
+        double byteRate = 0;                  // bytes per second; 0: as fast as the terminal takes
+        double rowReadbackMs = 0;             // display read-back before each row of a capture
+        int liveIntervalMs = 100;             // time between steps of the animated live screen
+        qint64 cutAfter = -1;                 // hang up after sending this many bytes in all; -1: never
+        bool stalePrompt = false;             // a leftover "ch> " ahead of the echo
+        bool noScreenDump = false;            // firmware without the command: "capture?"
+        bool silent = false;                  // hears every line and answers none (a sleeping instrument)
+        qint64 stallAfter = -1;               // fall silent, line still up, after this many bytes in all
+        quint32 seed = 1;                     // varies the traces of the built-in screen
     };
 
     explicit FakeInstrument(const Options& options, QObject* parent = nullptr);
@@ -39,34 +47,44 @@ public:
     void MakeLink(const QString& linkPath);
     bool Connected() const { return m_master >= 0; }
 
-    const QImage& Screen() const { return m_screen; }
-    // Echo, frame and prompt, as a "capture" is answered.
+    const QImage& Screen() const { return m_firmware.screen().image(); }
+    const InstrumentFirmware& Firmware() const { return m_firmware; }
+    // Echo, frame and prompt, as a plain "capture" is answered.
     QByteArray CaptureReply() const;
     // As if the cable were pulled: the other side sees a hangup.
     void Hangup();
 
 signals:
+    // A command line as the firmware took it (for the binary protocol: the command in hex).
     void LineReceived(const QString& line);
     void HungUp();
 
 private:
+    struct Pending {
+        QByteArray bytes;
+        qint64 delayNs = 0;
+        qsizetype sent = 0;
+        bool started = false;
+    };
+
     void OnReadable();
-    void Answer(const QByteArray& line);
-    void Queue(const QByteArray& bytes);
+    void OnLiveTick();
+    void Queue(const InstrumentFirmware::Output& output);
     void Pump();
+    qint64 PendingBytes() const;
 
     Options m_options;
-    QImage m_screen;
-    QByteArray m_frame;
+    InstrumentFirmware m_firmware;
     int m_master = -1;
     int m_slave = -1;
     QString m_slavePath;
     QString m_linkPath;
-    QByteArray m_line;
-    bool m_lastWasCr = false;
-    QByteArray m_pending;
+    std::deque<Pending> m_pending;
     qint64 m_sent = 0;
+    QElapsedTimer m_clock;
+    qint64 m_readyNs = 0; // when the wire may take the next byte
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_paceTimer = nullptr;
+    QTimer* m_liveTimer = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "decode/types.h"
 #include "fake_instrument.h"
 
 #include <QCommandLineParser>
@@ -9,25 +10,23 @@
 #include <unistd.h>
 
 namespace {
-QString ModelList() {
-    QStringList items;
-    for (int i = 0; i < modelCount(); ++i)
-        items << QStringLiteral("%1 %2 (\"%3\")")
-                     .arg(i)
-                     .arg(QString::fromUtf8(modelAt(i).caption),
-                          QString::fromLatin1(modelAt(i).settingsName));
-    return items.join(QStringLiteral(", "));
+StandInFamily ParseFamily(const QString& text) {
+    if (const auto f = findStandInFamily(text))
+        return *f;
+    throw PanelError(QStringLiteral("Unknown instrument \"%1\": give one of %2, a model number 0 to %3 "
+                                    "or a settings name")
+                         .arg(text, standInFamilyNames().join(QStringLiteral(", ")))
+                         .arg(modelCount() - 1));
 }
 
-int ParseModel(const QString& text) {
-    bool isNumber = false;
-    const int n = text.toInt(&isNumber);
-    if (isNumber && n >= 0 && n < modelCount())
-        return n;
-    if (const auto m = findModelBySettingsName(text))
-        return *m;
-    throw PanelError(
-        QStringLiteral("Unknown model \"%1\": give a number or a settings name: %2").arg(text, ModelList()));
+double ParseRate(const QCommandLineParser& p, const QString& name) {
+    if (!p.isSet(name))
+        return 0;
+    bool ok = false;
+    const double v = p.value(name).toDouble(&ok);
+    if (!ok || v < 0)
+        throw PanelError(QStringLiteral("--%1 takes a number of 0 or more").arg(name));
+    return v;
 }
 
 qint64 ParseCount(const QCommandLineParser& p, const QString& name, qint64 fallback) {
@@ -58,13 +57,31 @@ int main(int argc, char* argv[]) {
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Acts as a NanoVNA or tinySA on a pseudo-terminal. Prints the device path, "
-                       "then answers \"capture\" until it is stopped."));
+                       "then answers as the instrument's firmware does until it is stopped."));
     p.addHelpOption();
     p.addOptions({
-        {{QStringLiteral("m"), QStringLiteral("model")},
-         QStringLiteral("Instrument: %1; the number or the settings name.").arg(ModelList()),
-         QStringLiteral("model"),
+        {{QStringLiteral("m"), QStringLiteral("model"), QStringLiteral("family")},
+         QStringLiteral("Instrument: %1; or a model number 0 to 4 (0 NanoVNA-F v3.1, 1 NanoVNA-F v2.2, "
+                        "2 NanoVNA-H 4, 3 NanoVNA-H 2.8\", 4 tinySA) or its settings name.")
+             .arg(standInFamilyNames().join(QStringLiteral(", "))),
+         QStringLiteral("name"),
          QStringLiteral("0")},
+        {QStringLiteral("firmware"),
+         QStringLiteral("Firmware version to report (NanoVNA-D: \"v1.2.46\", \"v1.2.29-25-g87427bf\", "
+                        "\"v1.1.01\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). \"capture rle\" is compressed "
+                        "from NanoVNA-D 1.2.40 on; 1.2.20 to 1.2.39 draw the argument on the screen."),
+         QStringLiteral("version")},
+        {QStringLiteral("no-info"), QStringLiteral("NanoVNA-F: answer \"info?\" as firmware without it.")},
+        {QStringLiteral("byte-rate"),
+         QStringLiteral("Bytes per second on the wire (USB full speed about 900000, 115200 baud 11520; "
+                        "0: as fast as the terminal takes)."),
+         QStringLiteral("bytes")},
+        {QStringLiteral("row-ms"),
+         QStringLiteral("Display read-back before each row of a capture, in ms (0.8 on a real instrument)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("live-ms"),
+         QStringLiteral("Time between steps of the animated screen after \"refresh on\" (default 100)."),
+         QStringLiteral("ms")},
         {QStringLiteral("png"), QStringLiteral("Screen picture, scaled to the instrument's size."),
          QStringLiteral("file")},
         {QStringLiteral("chunk"), QStringLiteral("Bytes per write (0: as many as fit)."),
@@ -83,7 +100,13 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     try {
         FakeInstrument::Options o;
-        o.model = ParseModel(p.value(QStringLiteral("model")));
+        o.family = ParseFamily(p.value(QStringLiteral("model")));
+        o.firmwareVersion = p.value(QStringLiteral("firmware"));
+        if (p.isSet(QStringLiteral("no-info")))
+            o.infoLines = QStringList();
+        o.byteRate = ParseRate(p, QStringLiteral("byte-rate"));
+        o.rowReadbackMs = ParseRate(p, QStringLiteral("row-ms"));
+        o.liveIntervalMs = int(ParseCount(p, QStringLiteral("live-ms"), 100));
         o.pngPath = p.value(QStringLiteral("png"));
         o.chunkSize = int(ParseCount(p, QStringLiteral("chunk"), 0));
         o.paceMs = int(ParseCount(p, QStringLiteral("pace"), 0));

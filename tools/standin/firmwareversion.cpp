@@ -1,0 +1,15 @@
+#include "firmwareversion.h"
+
+#include <QRegularExpression>
+
+FirmwareVersion::FirmwareVersion(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^v?(\\d+)\\.(\\d+)\\.(\\d+)(-\\d+-g[0-9a-f]+)?$"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return;
+    m_major = match.captured(1).toInt();
+    m_minor = match.captured(2).toInt();
+    m_patch = match.captured(3).toInt();
+    m_valid = m_minor < 100 && m_patch < 100;
+}

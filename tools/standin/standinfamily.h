@@ -1,0 +1,46 @@
+#pragma once
+
+#include "decode/models.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The instrument families the stand-in can play. The app's model table does not know every one
+// of them yet, so the stand-in keeps its own list and maps to a model index only where one exists.
+enum class StandInFamily {
+    NanoVnaF31,
+    NanoVnaF22,
+    NanoVnaH4,
+    NanoVnaH,
+    TinySa,
+    TinySaUltra,
+    NanoVnaV2,
+    LiteVna,
+};
+
+// Whose firmware answers on the wire; it decides the shell's texts and what it can do.
+enum class FirmwareKind {
+    NanoVnaF, // text shell, no info/version texts of the D kind, raw capture only
+    NanoVnaD, // NanoVNA-D / -H: Board and Version lines, "capture rle" from 1.2.40 on
+    TinySa,   // model line first, "tinySA_v..." version
+    V2Binary, // NanoVNA V2 / LiteVNA: no shell, a binary register protocol
+};
+
+struct StandInFamilyInfo {
+    StandInFamily family;
+    const char* cliName; // what --family takes
+    const char* caption;
+    FirmwareKind firmware;
+    FrameFormat frame;        // byte order and layout of a raw capture
+    std::optional<int> model; // index in the app's model table, where it has one
+    const char* board;        // NanoVNA-D "Board:" text, or the tinySA model line
+    const char* defaultVersion;
+};
+
+const StandInFamilyInfo& standInFamilyInfo(StandInFamily family);
+const std::vector<StandInFamilyInfo>& standInFamilies();
+// Accepts the --family name (case-insensitive), a model index or a model's settings name.
+std::optional<StandInFamily> findStandInFamily(const QString& name);
+StandInFamily standInFamilyForModel(int model);
+QStringList standInFamilyNames();

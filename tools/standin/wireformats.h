@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QVector>
+#include <vector>
+
+// The stand-in's own encoders for the replies the firmware compresses or pushes. The app's
+// encoders for the same formats live in decode/ and capture/; these stay separate so the
+// stand-in checks the app rather than agreeing with it by construction.
+namespace StandInWire {
+
+// One row of palette indices as PackBits: a control byte c read as signed, 0..127 copies the next
+// c + 1 bytes, -1..-127 repeats the next byte 1 - c times.
+QByteArray packBitsRow(const uchar* indices, int count);
+
+// "capture rle" from NanoVNA-D 1.2.40 on, split where the firmware pauses to read back a row.
+struct CompressedCapture {
+    QByteArray head;              // 'B' 'M', u16 w, u16 h, u8 8, u8 1, u16 64, 32 RGB565 big-endian
+    std::vector<QByteArray> rows; // each: u16 n, then n bytes of PackBits
+};
+// Every pixel of the screen must be one of the palette's colours; throws PanelError otherwise.
+CompressedCapture compressedCapture(const QImage& screen, const QVector<quint16>& palette);
+
+// Raw capture rows as the family sends them, one part per row of the frame buffer.
+std::vector<QByteArray> splitRows(const QByteArray& frame, int rowBytes);
+
+// Live-screen pushes: the marker, int16 LE x, y, w, h, the payload, the family's trailer.
+QByteArray bulkPush(const QRect& region, const QImage& screen, const QByteArray& trailer);
+QByteArray fillPush(const QRect& region, quint16 rgb565, const QByteArray& trailer);
+
+// The NanoVNA V2 screenshot header: u16 LE width, u16 LE height, u8 bits per pixel.
+QByteArray v2ScreenHeader(int width, int height);
+
+} // namespace StandInWire
