@@ -1,0 +1,300 @@
+// The capture exchange without a window: the session against the instrument stand-in on a
+// pseudo-terminal.
+#include "capture/capturesession.h"
+#include "decode/encode.h"
+#include "decode/models.h"
+#include "fake_instrument.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+// A terminal whose far end the test writes by hand, for bytes that come when nobody asked.
+class HandTerminal {
+public:
+    HandTerminal() {
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        m_path = QString::fromLocal8Bit(name);
+        termios tio{};
+        ::tcgetattr(m_slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_slave, TCSANOW, &tio);
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    ~HandTerminal() {
+        if (m_master >= 0) {
+            ::close(m_master);
+            ::close(m_slave);
+        }
+    }
+    HandTerminal(const HandTerminal&) = delete;
+    HandTerminal& operator=(const HandTerminal&) = delete;
+
+    QString path() const { return m_path; }
+    // Writes as the terminal takes it, letting the event loop run (and the session read) in
+    // between; false when the bytes do not get through.
+    bool send(const QByteArray& bytes) {
+        qsizetype done = 0;
+        for (int idle = 0; done < bytes.size() && idle < 1000;) {
+            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                idle = 0;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return false;
+            } else {
+                ++idle;
+                QTest::qWait(5);
+            }
+        }
+        return done == bytes.size();
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+SerialSettings settingsFor(const QString& device) {
+    SerialSettings s;
+    s.device = device;
+    return s;
+}
+
+QString modelCaption(int model) {
+    return QString::fromUtf8(modelAt(model).caption);
+}
+
+// Long enough for a frame at pty speed and for the 3 s silence that ends a reply.
+constexpr int replyTimeoutMs = 20000;
+} // namespace
+
+class TestCaptureSession : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeInstrument> m_instrument;
+    std::unique_ptr<CaptureSession> m_session;
+
+    // Starts the stand-in and opens the session on it with this model selected.
+    void connectTo(const FakeInstrument::Options& options, int selected) {
+        m_instrument = std::make_unique<FakeInstrument>(options);
+        m_instrument->Start();
+        m_session->setModel(selected);
+        m_session->open(settingsFor(m_instrument->DevicePath()));
+        QVERIFY(m_session->isOpen());
+    }
+
+private slots:
+    void init() { m_session = std::make_unique<CaptureSession>(); }
+    void cleanup() {
+        m_session.reset();
+        m_instrument.reset();
+    }
+
+    void everyModelGivesItsScreen_data();
+    void everyModelGivesItsScreen();
+    void silentInstrumentIsReported();
+    void stalledReplySaysHowMuchArrived();
+    void lateBytesAreIgnoredUntilTheNextRequest();
+    void replyThatIsNoFrame_data();
+    void replyThatIsNoFrame();
+    void pulledCableEndsTheCapture();
+    void requestWithThePortClosed();
+};
+
+void TestCaptureSession::everyModelGivesItsScreen_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<bool>("stalePrompt");
+    for (int m = 0; m < modelCount(); ++m)
+        QTest::newRow(modelAt(m).settingsName) << m << 0 << false;
+    QTest::newRow("F v2.2 in 64-byte pieces") << 1 << 64 << false;
+    QTest::newRow("tinySA after a stale prompt") << 4 << 0 << true;
+}
+
+void TestCaptureSession::everyModelGivesItsScreen() {
+    QFETCH(int, model);
+    QFETCH(int, chunkSize);
+    QFETCH(bool, stalePrompt);
+    FakeInstrument::Options options;
+    options.model = model;
+    options.chunkSize = chunkSize;
+    options.stalePrompt = stalePrompt;
+    options.seed = 11;
+    connectTo(options, model);
+    QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    QSignalSpy progress(m_session.get(), &CaptureSession::progress);
+
+    m_session->requestCapture();
+    QVERIFY(m_session->isCapturing());
+    QVERIFY(frames.wait(replyTimeoutMs));
+    QCOMPARE(frames.count(), 1);
+    QCOMPARE(frames[0][0].value<QImage>(), m_instrument->Screen());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
+    QVERIFY(!m_session->isCapturing());
+    // Every byte counted, and the bar back at 0 once the frame is in.
+    const qint64 replyBytes = m_instrument->CaptureReply().size() + (stalePrompt ? 4 : 0);
+    QCOMPARE(progress.last()[0].toLongLong(), replyBytes);
+    QCOMPARE(progress.last()[1].toInt(), 0);
+}
+
+void TestCaptureSession::silentInstrumentIsReported() {
+    FakeInstrument::Options options;
+    options.silent = true;
+    connectTo(options, 0);
+    QSignalSpy heard(m_instrument.get(), &FakeInstrument::LineReceived);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    QSignalSpy progress(m_session.get(), &CaptureSession::progress);
+
+    m_session->requestCapture();
+    QVERIFY(problems.wait(replyTimeoutMs));
+    QCOMPARE(heard.count(), 1); // the request did reach it
+    const QString text = problems[0][0].toString();
+    QVERIFY2(text.contains(QStringLiteral("did not answer")), qPrintable(text));
+    for (const char* what : {"switched on", "port", "Hardware choice"})
+        QVERIFY2(text.contains(QLatin1String(what)), qPrintable(text));
+    QCOMPARE(progress.last()[1].toInt(), 0);
+    QVERIFY(!m_session->isCapturing());
+    QVERIFY(m_session->isOpen());
+}
+
+void TestCaptureSession::stalledReplySaysHowMuchArrived() {
+    const qint64 frameBytes = modelAt(2).frame.pixelBytes();
+    FakeInstrument::Options options;
+    options.model = 2;
+    options.chunkSize = 4096;
+    options.stallAfter = CaptureStream::echo.size() + frameBytes / 2;
+    connectTo(options, 2);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    QSignalSpy progress(m_session.get(), &CaptureSession::progress);
+    QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+
+    m_session->requestCapture();
+    QVERIFY(problems.wait(replyTimeoutMs));
+    const QLocale locale;
+    QCOMPARE(problems[0][0].toString(),
+             QStringLiteral("The instrument stopped after %1 of %2 bytes.")
+                 .arg(locale.toString(frameBytes / 2), locale.toString(frameBytes)));
+    // The bar moved while bytes came, and went back to 0.
+    bool moved = false;
+    for (const QVariantList& p : progress)
+        moved = moved || p[1].toInt() == 50;
+    QVERIFY(moved);
+    QCOMPARE(progress.last()[1].toInt(), 0);
+    QVERIFY(frames.isEmpty());
+    QVERIFY(!m_session->isCapturing());
+}
+
+void TestCaptureSession::lateBytesAreIgnoredUntilTheNextRequest() {
+    HandTerminal terminal;
+    QVERIFY(!terminal.path().isEmpty());
+    m_session->setModel(4);
+    m_session->open(settingsFor(terminal.path()));
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+    QSignalSpy progress(m_session.get(), &CaptureSession::progress);
+
+    m_session->requestCapture();
+    QVERIFY(problems.wait(replyTimeoutMs));
+    QVERIFY(problems[0][0].toString().contains(QStringLiteral("did not answer")));
+
+    // The instrument wakes up and answers after all: nobody is listening any more.
+    const FrameFormat& format = modelAt(4).frame;
+    const QImage late = builtInTestScreen(format.width, format.height, 7);
+    const QByteArray lateReply = CaptureStream::echo + encodeFrame(format, late) + CaptureStream::prompt;
+    const qsizetype progressBefore = progress.count();
+    QVERIFY(terminal.send(lateReply));
+    QVERIFY(!frames.wait(500));
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(progress.count(), progressBefore);
+
+    // The next request takes only its own reply.
+    const QImage next = builtInTestScreen(format.width, format.height, 8);
+    m_session->requestCapture();
+    QVERIFY(terminal.send(CaptureStream::echo + encodeFrame(format, next) + CaptureStream::prompt));
+    QVERIFY(frames.wait(replyTimeoutMs));
+    QCOMPARE(frames.count(), 1);
+    QCOMPARE(frames[0][0].value<QImage>(), next);
+    QCOMPARE(problems.count(), 1);
+}
+
+void TestCaptureSession::replyThatIsNoFrame_data() {
+    QTest::addColumn<int>("sender");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("noScreenDump");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("shorter: ends in silence")
+        << 4 << 2 << false << QStringList{"153600 pixel bytes", modelCaption(4), "307200"};
+    QTest::newRow("longer: prompt comes late")
+        << 2 << 4 << false << QStringList{"307200 pixel bytes", modelCaption(2), "153600"};
+    QTest::newRow("firmware without the command") << 3 << 3 << true << QStringList{"no screen dump command"};
+}
+
+void TestCaptureSession::replyThatIsNoFrame() {
+    QFETCH(int, sender);
+    QFETCH(int, selected);
+    QFETCH(bool, noScreenDump);
+    QFETCH(QStringList, said);
+    FakeInstrument::Options options;
+    options.model = sender;
+    options.noScreenDump = noScreenDump;
+    connectTo(options, selected);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+    QSignalSpy progress(m_session.get(), &CaptureSession::progress);
+
+    m_session->requestCapture();
+    QVERIFY(problems.wait(replyTimeoutMs));
+    const QString text = problems[0][0].toString();
+    for (const QString& part : said)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY(frames.isEmpty());
+    QCOMPARE(progress.last()[1].toInt(), 0);
+    QVERIFY(!m_session->isCapturing());
+}
+
+void TestCaptureSession::pulledCableEndsTheCapture() {
+    FakeInstrument::Options options;
+    options.model = 0;
+    options.chunkSize = 4096;
+    options.cutAfter = 100000;
+    connectTo(options, 0);
+    const QString path = m_instrument->DevicePath();
+    QSignalSpy gone(m_session.get(), &CaptureSession::disconnected);
+    QSignalSpy closed(m_session.get(), &CaptureSession::closed);
+    QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+
+    m_session->requestCapture();
+    QVERIFY(gone.wait(replyTimeoutMs));
+    QCOMPARE(gone[0][0].toString(), path);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_session->isOpen());
+    QVERIFY(!m_session->isCapturing());
+    // The stall timer must not report a reply that was already given up.
+    QVERIFY(!problems.wait(CaptureSession::stallMs + 500));
+    QCOMPARE(gone.count(), 1);
+    QVERIFY(frames.isEmpty());
+}
+
+void TestCaptureSession::requestWithThePortClosed() {
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    m_session->requestCapture();
+    QCOMPARE(problems.count(), 1);
+    QVERIFY(problems[0][0].toString().contains(QStringLiteral("not open")));
+    QVERIFY(!m_session->isCapturing());
+}
+
+QTEST_MAIN(TestCaptureSession)
+#include "tst_capturesession.moc"
