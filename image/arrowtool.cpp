@@ -14,14 +14,14 @@ void ArrowTool::paintShape(QPainter& painter, QPoint start, QPoint end) const {
     }
     const double head = headLength(style().lineWidth);
     const QPointF unit = along / length;
-    const QPointF across(-unit.y(), unit.x());
+    const QPointF across = QPointF(-unit.y(), unit.x()) * (head * 0.35);
     const QPointF base = tip - unit * head;
     // The shaft stops inside the head, so its round cap never pokes out past the point.
     painter.drawLine(QPointF(start), tip - unit * (head / 2));
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(style().lineColor);
-    painter.drawPolygon(QPolygonF({tip, base + across * (head / 2), base - across * (head / 2)}));
+    painter.drawPolygon(QPolygonF({tip, base + across, base - across}));
     painter.restore();
 }
 

@@ -8,7 +8,7 @@
 class ArrowTool : public TwoPointTool {
 public:
     // The head's length along the line; it grows with the pen so a thick arrow still has a head.
-    static int headLength(int lineWidth) { return 6 + 3 * std::max(1, lineWidth); }
+    static int headLength(int lineWidth) { return 10 + 4 * std::max(1, lineWidth); }
 
 protected:
     void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
