@@ -61,12 +61,13 @@ void writeFileSafely(const QString& path, const QByteArray& bytes) {
         fail(path, causeOf(file, errno));
 }
 
-void saveImageSafely(const QImage& image, const QString& path, const char* format) {
+void saveImageSafely(const QImage& image, const QString& path, const char* format, int quality) {
     QByteArray encoded;
     {
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, format);
+        writer.setQuality(quality);
         if (!writer.write(image))
             fail(path, writer.errorString());
     }

@@ -11,4 +11,5 @@ class QImage;
 void writeFileSafely(const QString& path, const QByteArray& bytes);
 
 // Encodes the picture in memory first, so a failing encoder never touches the disk either.
-void saveImageSafely(const QImage& image, const QString& path, const char* format);
+// `quality` as QImageWriter takes it; -1 is the format's default.
+void saveImageSafely(const QImage& image, const QString& path, const char* format, int quality = -1);

@@ -24,6 +24,8 @@ public:
     virtual void paint(QPainter& painter) const = 0;
     // Every pixel paint() may touch.
     virtual QRect bounds() const = 0;
+    // A numbered marker: the picture counts them so that the next one knows its number.
+    virtual bool placesMarker() const { return false; }
 };
 
 // Line, ellipse, arrow, box: a shape between the press point and the pointer.

@@ -6,24 +6,54 @@
 #include <QPainter>
 #include <QUndoCommand>
 
-// One committed step: the changed rectangle before and after.
-class PictureStep : public QUndoCommand {
+// A step also carries what the picture holds before and after it, so the marker count and the
+// inversion follow undo and redo without a counter kept in step by hand.
+class HistoryStep : public QUndoCommand {
 public:
-    PictureStep(Picture& picture, const QString& name, const QPoint& at, QImage before, QImage after)
-        : QUndoCommand(name), m_picture(picture), m_at(at), m_before(std::move(before)),
-          m_after(std::move(after)) {}
+    HistoryStep(const QString& name, Picture::State before, Picture::State after)
+        : QUndoCommand(name), m_before(before), m_after(after) {}
+    Picture::State before() const { return m_before; }
+    Picture::State after() const { return m_after; }
 
-    void undo() override { m_picture.replaceArea(m_at, m_before); }
-    void redo() override { m_picture.replaceArea(m_at, m_after); }
+private:
+    Picture::State m_before;
+    Picture::State m_after;
+};
+
+// One painted step: the changed rectangle before and after.
+class PictureStep : public HistoryStep {
+public:
+    PictureStep(Picture& picture, const QString& name, Picture::State before, Picture::State after,
+                const QPoint& at, QImage pixelsBefore, QImage pixelsAfter)
+        : HistoryStep(name, before, after), m_picture(picture), m_at(at),
+          m_pixelsBefore(std::move(pixelsBefore)), m_pixelsAfter(std::move(pixelsAfter)) {}
+
+    void undo() override { m_picture.replaceArea(m_at, m_pixelsBefore); }
+    void redo() override { m_picture.replaceArea(m_at, m_pixelsAfter); }
 
 private:
     Picture& m_picture;
     QPoint m_at;
-    QImage m_before;
-    QImage m_after;
+    QImage m_pixelsBefore;
+    QImage m_pixelsAfter;
 };
 
-Picture::Picture(QObject* parent) : QObject(parent) {}
+// Inverting is its own inverse and exact, so the step keeps no pixels.
+class InvertStep : public HistoryStep {
+public:
+    InvertStep(Picture& picture, Picture::State before, Picture::State after)
+        : HistoryStep(QStringLiteral("Invert colours"), before, after), m_picture(picture) {}
+
+    void undo() override { m_picture.invertAll(); }
+    void redo() override { m_picture.invertAll(); }
+
+private:
+    Picture& m_picture;
+};
+
+Picture::Picture(QObject* parent) : QObject(parent) {
+    m_undo.setUndoLimit(historyLimit);
+}
 
 void Picture::setImage(const QImage& image) {
     m_undo.clear();
@@ -32,7 +62,9 @@ void Picture::setImage(const QImage& image) {
 }
 
 void Picture::commit(const DrawTool& tool) {
-    paintStep(QStringLiteral("Draw"), tool.bounds(), [&tool](QPainter& p) { tool.paint(p); });
+    paintStep(
+        tool.placesMarker() ? QStringLiteral("Marker") : QStringLiteral("Draw"), tool.bounds(),
+        [&tool](QPainter& p) { tool.paint(p); }, tool.placesMarker() ? 1 : 0);
 }
 
 void Picture::commit(const TextStamp& stamp) {
@@ -41,6 +73,11 @@ void Picture::commit(const TextStamp& stamp) {
 }
 
 void Picture::paintStep(const QString& name, const QRect& area, const std::function<void(QPainter&)>& paint) {
+    paintStep(name, area, paint, 0);
+}
+
+void Picture::paintStep(const QString& name, const QRect& area, const std::function<void(QPainter&)>& paint,
+                        int markersAdded) {
     const QRect clipped = area.intersected(m_image.rect());
     if (clipped.isEmpty())
         return;
@@ -50,8 +87,38 @@ void Picture::paintStep(const QString& name, const QRect& area, const std::funct
         p.setClipRect(clipped);
         paint(p);
     }
+    const State was = stateNow();
+    State now = was;
+    now.markers += markersAdded;
     // The stack's first redo() puts back what is already there.
-    m_undo.push(new PictureStep(*this, name, clipped.topLeft(), before, m_image.copy(clipped)));
+    m_undo.push(new PictureStep(*this, name, was, now, clipped.topLeft(), before, m_image.copy(clipped)));
+}
+
+void Picture::invertColors() {
+    if (m_image.isNull())
+        return;
+    const State was = stateNow();
+    State now = was;
+    now.inverted = !now.inverted;
+    m_undo.push(new InvertStep(*this, was, now));
+}
+
+Picture::State Picture::stateNow() const {
+    // The oldest steps may have been dropped: the first kept one still knows what came before it.
+    const int at = m_undo.index();
+    if (const auto* last = dynamic_cast<const HistoryStep*>(m_undo.command(at - 1)))
+        return last->after();
+    if (const auto* first = dynamic_cast<const HistoryStep*>(m_undo.command(0)); first && at == 0)
+        return first->before();
+    return {};
+}
+
+int Picture::markerCount() const {
+    return stateNow().markers;
+}
+
+bool Picture::isInverted() const {
+    return stateNow().inverted;
 }
 
 void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
@@ -60,4 +127,9 @@ void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
     p.drawImage(topLeft, pixels);
     p.end();
     emit changed(QRect(topLeft, pixels.size()));
+}
+
+void Picture::invertAll() {
+    m_image.invertPixels();
+    emit changed(m_image.rect());
 }

@@ -13,6 +13,10 @@ class TextStamp;
 class Picture : public QObject {
     Q_OBJECT
 public:
+    // Steps kept before the oldest is dropped: a step holds at most two copies of the picture,
+    // most hold a small rectangle.
+    static constexpr int historyLimit = 60;
+
     explicit Picture(QObject* parent = nullptr);
 
     const QImage& image() const { return m_image; }
@@ -24,6 +28,13 @@ public:
     void commit(const TextStamp& stamp);
     // Paints one step within `area` (clipped to the picture) and records it for undo.
     void paintStep(const QString& name, const QRect& area, const std::function<void(QPainter&)>& paint);
+    // Inverts every colour, marks included, as one step; twice gives the picture back.
+    void invertColors();
+
+    // Numbered markers on the picture as it stands (undone ones not counted).
+    int markerCount() const;
+    // The colours are inverted an odd number of times in the steps not undone.
+    bool isInverted() const;
 
     QUndoStack* undoStack() { return &m_undo; }
 
@@ -32,8 +43,18 @@ signals:
     void changed(const QRect& area);
 
 private:
+    friend class HistoryStep;
     friend class PictureStep;
+    friend class InvertStep;
+    struct State {
+        int markers = 0;
+        bool inverted = false;
+    };
+    State stateNow() const;
+    void paintStep(const QString& name, const QRect& area, const std::function<void(QPainter&)>& paint,
+                   int markersAdded);
     void replaceArea(const QPoint& topLeft, const QImage& pixels);
+    void invertAll();
 
     QImage m_image;
     QUndoStack m_undo;

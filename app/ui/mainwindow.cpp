@@ -2,12 +2,14 @@
 
 #include "app/inifile.h"
 #include "app/pngexport.h"
+#include "app/safefile.h"
 #include "app/settingslocation.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
 #include "app/ui/errorguard.h"
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
+#include "app/ui/pictureactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
 #include "capture/rawfile.h"
@@ -26,7 +28,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +44,7 @@ const QString modelSection = QStringLiteral("VNA type");
 const QString typeKey = QStringLiteral("Type");
 const QString pictureSection = QStringLiteral("Picture");
 const QString resizeKey = QStringLiteral("Resize");
+const QString folderKey = QStringLiteral("Folder");
 const QString openCaption = QStringLiteral("Open COM port");
 const QString closeCaption = QStringLiteral("Close COM port");
 } // namespace
@@ -51,6 +53,7 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent), m_settingsPath(settingsPath), m_picture(new Picture(this)) {
     buildLayout();
     m_view->setPicture(m_picture);
+    m_pictureActions = new PictureActions(this, m_picture, m_viewScroller);
     connectControls();
     loadSettings();
     setFixedSize(950, 550);
@@ -66,7 +69,9 @@ void MainWindow::connectControls() {
     connectGuarded(m_openButton, &QPushButton::clicked, this, [this] { openOrClosePort(); });
     connectGuarded(m_configureButton, &QPushButton::clicked, this, [this] { configurePort(); });
     connectGuarded(m_captureButton, &QPushButton::clicked, this, [this] { requestScreenshot(); });
-    connectGuarded(m_saveButton, &QPushButton::clicked, this, [this] { saveAs(); });
+    m_pictureActions->bind(m_saveButton, m_copyButton, m_lightBackgroundBox);
+    connect(m_pictureActions, &PictureActions::folderChanged, this,
+            [this](const QString& folder) { storeSetting(pictureSection, folderKey, folder); });
     connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
     connectGuarded(m_aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
     auto* openRaw = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
@@ -107,6 +112,7 @@ void MainWindow::loadSettings() {
     m_resizeBox->setVisible(modelAt(model).smallScreen);
     resetPicture();
     m_resizeBox->setChecked(m_settings->readBool(pictureSection, resizeKey, true));
+    m_pictureActions->setFolder(m_settings->readString(pictureSection, folderKey, QString()));
 }
 
 void MainWindow::storeSetting(const QString& section, const QString& key, const QString& value) {
@@ -212,11 +218,7 @@ void MainWindow::showCapturedFrame(const QImage& frame) {
 void MainWindow::upscaleForSmallScreen() {
     m_picture->setImage(stretchNearest(m_picture->image(), 800, 480));
     m_viewScroller->setFixedSize(804, 484);
-    const QString bmp = QDir::current().filePath(QStringLiteral("t.bmp"));
-    QImageWriter writer(bmp, "bmp");
-    if (!writer.write(m_picture->image()))
-        throw PanelError(QStringLiteral("Cannot write \"%1\":\n%2")
-                             .arg(QDir::toNativeSeparators(bmp), writer.errorString()));
+    saveImageSafely(m_picture->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
 }
 
 void MainWindow::showCaptureProblem(const QString& text) {
@@ -250,15 +252,6 @@ void MainWindow::openRawCapture() {
     decodeFrame(format, reinterpret_cast<const char*>(bytes.data()), format.pixelBytes(), frame);
     m_picture->setImage(frame);
     m_viewScroller->setFixedSize(804, 484);
-}
-
-void MainWindow::saveAs() {
-    m_saveDialog->setDirectory(QDir::current());
-    m_saveDialog->selectNameFilter(m_saveDialog->nameFilters().value(0));
-    m_saveDialog->selectFile(DefaultSaveName(QDateTime::currentDateTime(), QLocale::system()));
-    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
-        return;
-    SaveBitmapAsPng(m_picture->image(), m_saveDialog->selectedFiles().constFirst());
 }
 
 void MainWindow::showHelp() {

@@ -10,6 +10,7 @@
 
 class AboutWindow;
 class ColorButton;
+class PictureActions;
 class DrawTool;
 class HardwareGroup;
 class HelpWindow;
@@ -49,7 +50,6 @@ private slots:
     void showProgress(qint64 bytes, int percent);
     void reportDisconnect(const QString& path);
     void openRawCapture();
-    void saveAs();
     void showHelp();
     void showAbout();
     void startMark(Qt::MouseButton button, const QPoint& at);
@@ -89,6 +89,8 @@ private:
     QCheckBox* m_resizeBox;
     QProgressBar* m_progressBar;
     QPushButton* m_saveButton;
+    QPushButton* m_copyButton;
+    QCheckBox* m_lightBackgroundBox;
     QPushButton* m_helpButton;
     QPushButton* m_aboutButton;
     QScrollArea* m_viewScroller;
@@ -101,8 +103,8 @@ private:
     ColorButton* m_textBackgroundButton;
     ColorButton* m_lineColorButton;
     QSpinBox* m_lineWidthBox;
-    QFileDialog* m_saveDialog;
     QFileDialog* m_openRawDialog;
+    PictureActions* m_pictureActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
 };

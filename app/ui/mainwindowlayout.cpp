@@ -4,9 +4,12 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/screenview.h"
 #include "decode/models.h"
+#include "image/arrowtool.h"
 #include "image/ellipsetool.h"
 #include "image/freehandtool.h"
 #include "image/linetool.h"
+#include "image/numberedmarkertool.h"
+#include "image/rectangletool.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
@@ -24,6 +28,13 @@ namespace {
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A screen reader and UI automation hear what the tooltip says.
+template <typename W> W* described(W* widget, const QString& text) {
+    widget->setToolTip(text);
+    widget->setAccessibleName(text);
     return widget;
 }
 
@@ -77,15 +88,23 @@ void MainWindow::buildLayout() {
     m_captureButton = pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture",
                                     {283, 4, 128, 32});
     m_resizeBox = named(new QCheckBox(QStringLiteral("Resize"), client), "resizeBox");
-    m_resizeBox->setGeometry(424, 12, 60, 19);
+    m_resizeBox->setGeometry(418, 2, 60, 18);
     m_resizeBox->setChecked(true);
     m_resizeBox->hide();
     m_progressBar = named(new QProgressBar(client), "progressBar");
-    m_progressBar->setGeometry(486, 15, 166, 12);
+    m_lightBackgroundBox =
+        named(new QCheckBox(QStringLiteral("Light background"), client), "lightBackgroundBox");
+    m_lightBackgroundBox->setGeometry(418, 20, 124, 18);
+    described(m_lightBackgroundBox, QStringLiteral("Invert the colours for printing (Ctrl+I)"));
+    m_progressBar->setGeometry(546, 15, 66, 12);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
+    m_copyButton = pictureButton(client, "copyButton", QStringLiteral("Copy"), "copy", {616, 4, 66, 32});
+    described(m_copyButton, QStringLiteral("Copy the picture to the clipboard (Ctrl+C)"));
     m_saveButton = pictureButton(client, "saveButton", QStringLiteral("Save As"), "save", {685, 4, 78, 32});
+    described(m_saveButton,
+              QStringLiteral("Save the picture as a file (Ctrl+Shift+S; Ctrl+S saves at once)"));
     m_helpButton = pictureButton(client, "helpButton", QStringLiteral("&Help"), "help", {768, 4, 75, 32});
     m_aboutButton =
         pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {846, 4, 86, 32});
@@ -108,12 +127,6 @@ void MainWindow::buildLayout() {
 
     buildToolGroups();
 
-    m_saveDialog = named(new QFileDialog(this, QStringLiteral("Save file as")), "saveDialog");
-    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog->setNameFilters({QStringLiteral("PNG files (*.png)"), QStringLiteral("All files (*)")});
-    m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
-    m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
-    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
     m_openRawDialog = named(new QFileDialog(this), "openRawDialog");
     m_openRawDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_openRawDialog->setFileMode(QFileDialog::ExistingFile);
@@ -126,10 +139,10 @@ void MainWindow::buildLayout() {
 void MainWindow::buildToolGroups() {
     QWidget* client = centralWidget();
     auto* drawing = named(new QGroupBox(QStringLiteral("Drawing tools"), client), "drawingGroup");
-    drawing->setGeometry(810, 177, 134, 106);
+    drawing->setGeometry(810, 177, 134, 140);
     // Inner places count from below the group's caption.
     auto* tools = new QWidget(drawing);
-    tools->setGeometry(2, 17, 130, 87);
+    tools->setGeometry(2, 17, 130, 121);
     textLabel(tools, QStringLiteral("Text:"), 3, 1);
     m_labelEdit = named(new QLineEdit(tools), "labelEdit");
     m_labelEdit->setGeometry(4, 16, 122, 23);
@@ -140,42 +153,57 @@ void MainWindow::buildToolGroups() {
     m_tools.push_back(std::make_unique<LineTool>());
     m_tools.push_back(std::make_unique<FreehandTool>());
     m_tools.push_back(std::make_unique<EllipseTool>());
+    m_tools.push_back(std::make_unique<ArrowTool>());
+    m_tools.push_back(std::make_unique<RectangleTool>());
+    m_tools.push_back(std::make_unique<NumberedMarkerTool>(*m_picture));
     const struct {
         const char* name;
         const char* icon;
         const char* hint;
-    } toolButtons[] = {{"lineToolButton", "line", "Straight line"},
-                       {"freehandToolButton", "pencil", "Curly line"},
-                       {"ellipseToolButton", "oval", nullptr}};
+        char key;
+    } toolButtons[] = {{"lineToolButton", "line", "Straight line", 'L'},
+                       {"freehandToolButton", "pencil", "Freehand line", 'F'},
+                       {"ellipseToolButton", "oval", "Ellipse", 'E'},
+                       {"arrowToolButton", "arrow", "Arrow", 'A'},
+                       {"rectangleToolButton", "rectangle", "Rectangle", 'R'},
+                       {"markerToolButton", "marker", "Numbered marker", 'N'}};
     const int columns[] = {3, 47, 89};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         auto* b = named(new QToolButton(tools), toolButtons[i].name);
         b->setCheckable(true);
         b->setIcon(QIcon(QStringLiteral(":/resources/icons/%1.png").arg(QLatin1String(toolButtons[i].icon))));
         b->setIconSize(QSize(22, 22));
-        if (toolButtons[i].hint)
-            b->setToolTip(QString::fromLatin1(toolButtons[i].hint));
-        b->setGeometry(columns[i], 47, 37, 31);
+        const QChar key = QLatin1Char(toolButtons[i].key);
+        described(b, QStringLiteral("%1 (%2)").arg(QLatin1String(toolButtons[i].hint), key));
+        b->setGeometry(columns[i % 3], 47 + 34 * (i / 3), 37, 31);
         m_toolButtons->addButton(b, i);
+        // A letter typed into a text or number box stays there: those boxes take the key first.
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
     }
     m_toolButtons->button(0)->setChecked(true);
 
     auto* settingsGroup = named(new QGroupBox(QStringLiteral("Settings"), client), "settingsGroup");
-    settingsGroup->setGeometry(810, 288, 134, 136);
+    settingsGroup->setGeometry(810, 322, 134, 136);
     auto* settings = new QWidget(settingsGroup);
     settings->setGeometry(2, 17, 130, 117);
     textLabel(settings, QStringLiteral("Font"), 6, 0);
     textLabel(settings, QStringLiteral("Text"), 63, 7);
     m_textColorButton = named(new ColorButton(QColor(255, 255, 0), settings), "textColorButton");
+    described(m_textColorButton, QStringLiteral("Text colour"));
     m_textColorButton->setGeometry(90, 0, 29, 26);
     textLabel(settings, QStringLiteral("Size"), 6, 19);
     m_fontSizeBox = numberBox(settings, "fontSizeBox", {7, 35, 39, 23}, 6, 68, 12);
+    described(m_fontSizeBox, QStringLiteral("Font size"));
     textLabel(settings, QStringLiteral("Back"), 63, 38);
     m_textBackgroundButton =
         named(new ColorButton(desktopBackgroundColor(), settings), "textBackgroundButton");
     m_textBackgroundButton->setGeometry(90, 32, 29, 26);
+    described(m_textBackgroundButton, QStringLiteral("Text background colour"));
     textLabel(settings, QStringLiteral("Line width and color"), 8, 71);
     m_lineColorButton = named(new ColorButton(QColor(255, 0, 0), settings), "lineColorButton");
     m_lineColorButton->setGeometry(90, 86, 29, 26);
+    described(m_lineColorButton, QStringLiteral("Line colour"));
     m_lineWidthBox = numberBox(settings, "lineWidthBox", {8, 88, 39, 23}, 1, 100, 1);
+    described(m_lineWidthBox, QStringLiteral("Line width"));
 }

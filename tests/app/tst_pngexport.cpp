@@ -50,12 +50,12 @@ private slots:
         QFETCH(QString, dateFormat);
         QFETCH(QString, timeFormat);
         QFETCH(QString, expected);
-        QCOMPARE(DefaultSaveName(now, dateFormat, timeFormat), expected);
+        QCOMPARE(defaultSaveName(now, dateFormat, timeFormat), expected);
     }
 
     void localeNameHasNoTimeZoneDigits() {
         const QDateTime moment(QDate(2024, 12, 14), QTime(10, 8, 5), Qt::OffsetFromUTC, 3600);
-        const QString name = DefaultSaveName(moment, QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString name = defaultSaveName(moment, QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(name.endsWith(QStringLiteral("100805")), qPrintable(name));
     }
 
@@ -94,7 +94,8 @@ private slots:
         AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), QString());
         save(fx);
         QCOMPARE(QDir(fx.path(QString())).entryList(QDir::Files),
-                 QStringList({QStringLiteral("shot.dat")})); // still no settings file either
+                 QStringList({QStringLiteral("PanelSnap.ini"), QStringLiteral("shot.dat")}));
+        QVERIFY(fx.iniContent().contains("Folder=")); // the folder is remembered; cancel wrote nothing more
     }
 
     void failedSaveKeepsExistingFile() {

@@ -124,7 +124,7 @@ private slots:
     void newPictureLeavesNoFile() {
         const QString path = onDisk(QStringLiteral("capture.png"));
         QVERIFY(fillUp());
-        expectDiskFull([&] { SaveBitmapAsPng(picture(), path); }, path);
+        expectDiskFull([&] { saveBitmapAsPng(picture(), path); }, path);
         QVERIFY(!QFile::exists(path));
         expectOnly({});
     }
@@ -133,11 +133,11 @@ private slots:
         const QString path = onDisk(QStringLiteral("capture.png"));
         QImage old(20, 10, QImage::Format_RGB32);
         old.fill(Qt::red);
-        SaveBitmapAsPng(old, path);
+        saveBitmapAsPng(old, path);
         const QByteArray before = ReadWholeFile(path);
         QVERIFY(!before.isEmpty());
         QVERIFY(fillUp());
-        expectDiskFull([&] { SaveBitmapAsPng(picture(), path); }, path);
+        expectDiskFull([&] { saveBitmapAsPng(picture(), path); }, path);
         QCOMPARE(ReadWholeFile(path), before);
         expectOnly({QStringLiteral("capture.png")});
     }

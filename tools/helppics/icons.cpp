@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 #include <functional>
@@ -170,6 +171,47 @@ void Oval(QPainter& p) {
     p.drawEllipse(QRectF(2, 5, 16, 10));
 }
 
+void Arrow(QPainter& p) {
+    const QColor red(210, 30, 30);
+    p.setPen(QPen(red, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 17), QPointF(13, 7));
+    p.setPen(Qt::NoPen);
+    p.setBrush(red);
+    p.drawPolygon(QPolygonF({QPointF(18, 2), QPointF(9.5, 5.5), QPointF(14.5, 10.5)}));
+}
+
+void Rectangle(QPainter& p) {
+    p.setPen(QPen(QColor(210, 30, 30), 1.8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(2.5, 4.5, 15, 11));
+}
+
+void Marker(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 30, 30));
+    p.drawEllipse(QPointF(10, 10), 8, 8);
+    QFont font;
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 0));
+    p.drawText(QRectF(2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("1"));
+}
+
+void Sheet(QPainter& p, const QPointF& at) {
+    p.setPen(QPen(kInk, 1.0));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(at, QSizeF(10, 12)));
+    p.setPen(QPen(QColor(150, 160, 180), 0.8));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(at + QPointF(2, 3 + 3 * i), at + QPointF(8, 3 + 3 * i));
+}
+
+void Copy(QPainter& p) {
+    Sheet(p, QPointF(2.5, 2.5));
+    Sheet(p, QPointF(7.5, 5.5));
+}
+
 // The program's icon: an instrument screen with a sweep trace and a camera shutter badge.
 void AppIcon(QPainter& p) {
     QLinearGradient shell(0, 1, 0, 19);
@@ -223,6 +265,10 @@ std::vector<NamedIcon> DrawIcons() {
         {QStringLiteral("line.png"), Icon(20, StraightLine)},
         {QStringLiteral("pencil.png"), Icon(20, Freehand)},
         {QStringLiteral("oval.png"), Icon(20, Oval)},
+        {QStringLiteral("arrow.png"), Icon(20, Arrow)},
+        {QStringLiteral("rectangle.png"), Icon(20, Rectangle)},
+        {QStringLiteral("marker.png"), Icon(20, Marker)},
+        {QStringLiteral("copy.png"), Icon(20, Copy)},
         {QStringLiteral("panelsnap.png"), Icon(64, AppIcon)},
     };
 }

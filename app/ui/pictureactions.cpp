@@ -1,0 +1,279 @@
+#include "app/ui/pictureactions.h"
+
+#include "app/picturefiles.h"
+#include "app/pngexport.h"
+#include "app/ui/errorguard.h"
+#include "decode/types.h"
+#include "image/picture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace {
+// Room for the view in the window's layout, frame included.
+constexpr QSize viewRoom(806, 486);
+
+bool isPictureFile(const QUrl& url) {
+    static const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("jpg"),
+                                         QStringLiteral("jpeg")};
+    return url.isLocalFile() && suffixes.contains(QFileInfo(url.toLocalFile()).suffix().toLower());
+}
+} // namespace
+
+PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollArea* viewScroller)
+    : QObject(window), m_window(window), m_picture(picture), m_scroller(viewScroller) {
+    addShortcuts();
+    buildDialogs();
+    m_window->setAcceptDrops(true);
+    m_window->installEventFilter(this);
+    m_scroller->widget()->installEventFilter(this);
+    // A pasted picture may be larger than the room for it.
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void PictureActions::addShortcuts() {
+    const auto add = [this](std::initializer_list<QKeySequence> keys, auto action) {
+        auto* shortcut = new QShortcut(m_window);
+        shortcut->setKeys(keys);
+        connectGuarded(shortcut, &QShortcut::activated, m_window, action);
+    };
+    add({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
+    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        [this] { redo(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { copy(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { paste(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { openPicture(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { quickSave(); });
+    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveAs(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] { invertColors(); });
+}
+
+void PictureActions::buildDialogs() {
+    m_saveDialog = new QFileDialog(m_window, QStringLiteral("Save file as"));
+    m_saveDialog->setObjectName(QStringLiteral("saveDialog"));
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setNameFilters({QStringLiteral("PNG files (*.png)"),
+                                  QStringLiteral("JPEG files (*.jpg *.jpeg)"),
+                                  QStringLiteral("BMP files (*.bmp)"), QStringLiteral("All files (*)")});
+    m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
+    m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    connect(m_saveDialog, &QFileDialog::filterSelected, m_saveDialog, [this](const QString& filter) {
+        // A name typed without an extension gets the one of the chosen type.
+        const QString suffix = filter.startsWith(QLatin1String("JPEG"))  ? QStringLiteral("jpg")
+                               : filter.startsWith(QLatin1String("BMP")) ? QStringLiteral("bmp")
+                                                                         : QStringLiteral("png");
+        m_saveDialog->setDefaultSuffix(suffix);
+    });
+
+    m_openDialog = new QFileDialog(m_window, QStringLiteral("Open picture"));
+    m_openDialog->setObjectName(QStringLiteral("openPictureDialog"));
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters(
+        {QStringLiteral("Pictures (*.png *.bmp *.jpg *.jpeg)"), QStringLiteral("All files (*)")});
+    m_openDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+}
+
+void PictureActions::bind(QAbstractButton* saveButton, QAbstractButton* copyButton,
+                          QCheckBox* lightBackgroundBox) {
+    connectGuarded(saveButton, &QAbstractButton::clicked, m_window, [this] { saveAs(); });
+    connectGuarded(copyButton, &QAbstractButton::clicked, m_window, [this] { copy(); });
+    m_lightBackgroundBox = lightBackgroundBox;
+    connectGuarded(lightBackgroundBox, &QCheckBox::toggled, m_window, [this](bool light) {
+        if (light != m_picture->isInverted())
+            invertColors();
+    });
+    // Undo, redo and a new picture change what the box must show.
+    connect(m_picture->undoStack(), &QUndoStack::indexChanged, this, [this] { syncLightBackgroundBox(); });
+    connect(m_picture, &Picture::changed, this, [this] { syncLightBackgroundBox(); });
+}
+
+void PictureActions::syncLightBackgroundBox() {
+    if (!m_lightBackgroundBox)
+        return;
+    const QSignalBlocker quiet(m_lightBackgroundBox);
+    m_lightBackgroundBox->setChecked(m_picture->isInverted());
+}
+
+void PictureActions::undo() {
+    m_picture->undoStack()->undo(); // nothing left to undo: nothing happens
+}
+
+void PictureActions::redo() {
+    m_picture->undoStack()->redo();
+}
+
+void PictureActions::invertColors() {
+    m_picture->invertColors();
+}
+
+void PictureActions::copy() {
+    QGuiApplication::clipboard()->setImage(m_picture->image());
+    showStatus(QStringLiteral("Picture copied to the clipboard (%1 x %2)")
+                   .arg(m_picture->size().width())
+                   .arg(m_picture->size().height()));
+}
+
+void PictureActions::paste() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) {
+        showStatus(QStringLiteral("The clipboard holds no picture"));
+        return;
+    }
+    checkPictureSize(image.size());
+    takePicture(image);
+    showStatus(
+        QStringLiteral("Picture pasted from the clipboard (%1 x %2)").arg(image.width()).arg(image.height()));
+}
+
+void PictureActions::openPicture() {
+    m_openDialog->setDirectory(m_folder.isEmpty() ? QDir::currentPath() : m_folder);
+    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+        return;
+    openFile(m_openDialog->selectedFiles().constFirst());
+}
+
+void PictureActions::openFile(const QString& fileName) {
+    takePicture(loadPicture(fileName)); // an unreadable or oversized file ends here
+    showStatus(QStringLiteral("Opened %1").arg(QDir::toNativeSeparators(fileName)));
+}
+
+void PictureActions::takePicture(const QImage& image) {
+    QImage opaque = image;
+    if (image.hasAlphaChannel()) {
+        // Transparent parts of a pasted picture show as white, as on a page.
+        opaque = QImage(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter(&opaque).drawImage(0, 0, image);
+    }
+    m_picture->setImage(opaque);
+    m_scroller->setFixedSize(std::min(opaque.width() + 4, viewRoom.width()),
+                             std::min(opaque.height() + 4, viewRoom.height()));
+}
+
+QString PictureActions::quickSave() {
+    const QString folder = m_folder.isEmpty() ? defaultPictureFolder() : m_folder;
+    if (!QDir().mkpath(folder))
+        throw PanelError(
+            QStringLiteral("Cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    const QString base = defaultSaveName(QDateTime::currentDateTime(), QLocale::system());
+    const QString path = nextFreePath(folder, base, QStringLiteral("png"));
+    savePicture(m_picture->image(), path);
+    showStatus(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return path;
+}
+
+void PictureActions::saveAs() {
+    m_saveDialog->setDirectory(m_folder.isEmpty() ? QDir::currentPath() : m_folder);
+    m_saveDialog->selectNameFilter(m_saveDialog->nameFilters().value(0));
+    m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
+    m_saveDialog->selectFile(defaultSaveName(QDateTime::currentDateTime(), QLocale::system()));
+    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+        return;
+    const QString fileName = m_saveDialog->selectedFiles().constFirst();
+    savePicture(m_picture->image(), fileName);
+    showStatus(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(fileName)));
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (folder != m_folder) {
+        m_folder = folder;
+        emit folderChanged(folder);
+    }
+}
+
+QMimeData* PictureActions::dragData() {
+    auto* data = new QMimeData;
+    data->setImageData(m_picture->image());
+    // File managers and chat windows take a file; editors take the image itself.
+    if (m_dragFiles.isValid()) {
+        const QString base = defaultSaveName(QDateTime::currentDateTime(), QLocale::system());
+        const QString path = m_dragFiles.filePath(base + QStringLiteral(".png"));
+        savePicture(m_picture->image(), path);
+        data->setUrls({QUrl::fromLocalFile(path)});
+    }
+    return data;
+}
+
+bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window)
+        return dropEvent(event);
+    if (watched == m_scroller->widget())
+        return viewMouseEvent(event);
+    return false;
+}
+
+bool PictureActions::viewMouseEvent(QEvent* event) {
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return false;
+    const bool dragButton = mouse->button() == Qt::MiddleButton ||
+                            (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier));
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!dragButton)
+            return false;
+        m_dragArmed = true;
+        m_dragButton = mouse->button();
+        m_dragStart = mouse->position().toPoint();
+        return true; // no mark starts
+    case QEvent::MouseMove:
+        if (!m_dragArmed)
+            return false;
+        if ((mouse->position().toPoint() - m_dragStart).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_dragArmed = false;
+            guarded(m_window, [this] { startDrag(); });
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_dragArmed || mouse->button() != m_dragButton)
+            return false;
+        m_dragArmed = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PictureActions::startDrag() {
+    auto* drag = new QDrag(m_scroller->widget());
+    drag->setMimeData(dragData());
+    drag->setPixmap(QPixmap::fromImage(m_picture->image().scaled(160, 96, Qt::KeepAspectRatio)));
+    drag->exec(Qt::CopyAction);
+}
+
+bool PictureActions::dropEvent(QEvent* event) {
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    // The picture dragged out and let go over its own window stays as it is.
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (drop->source() || urls.isEmpty() || !isPictureFile(urls.constFirst()))
+        return false;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        guarded(m_window, [&] { openFile(urls.constFirst().toLocalFile()); });
+    return true;
+}
+
+void PictureActions::showStatus(const QString& text) {
+    m_window->statusBar()->showMessage(text);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "image/drawtool.h"
+
+// The outline of the box with the press and release points at opposite corners.
+class RectangleTool : public TwoPointTool {
+protected:
+    void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
+};

@@ -1,0 +1,344 @@
+#include "app/ui/pictureactions.h"
+#include "app/ui/screenview.h"
+#include "image/picture.h"
+#include "support/testutil.h"
+#include "support/windowfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb red = 0xFFFF0000;
+constexpr QRgb yellow = 0xFFFFFF00;
+
+using Pixels = QList<QPoint>;
+
+} // namespace
+
+class TestEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> m_fx;
+
+    QWidget* view() { return m_fx->view(); }
+    Picture* picture() { return m_fx->view()->picture(); }
+    QImage image() { return m_fx->picture(); }
+    void chooseTool(const char* button) {
+        QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton);
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view(), (from + to) / 2);
+        QTest::mouseMove(view(), to);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+    void click(QPoint at) { drag(at, at); }
+    void key(QKeySequence keys) { QTest::keySequence(&m_fx->window(), keys); }
+    PictureActions* actions() { return m_fx->window().findChild<PictureActions*>(); }
+    QImage blank(int width, int height, QColor color = Qt::white) {
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(color);
+        return img;
+    }
+
+private slots:
+    void init() {
+        m_fx = std::make_unique<WindowFixture>();
+        QVERIFY(QDir().mkpath(m_fx->path(QStringLiteral("pics"))));
+        m_fx->writeIni("[Picture]\r\nFolder=" + m_fx->path(QStringLiteral("pics")).toUtf8() + "\r\n");
+        m_fx->create();
+        QVERIFY(m_fx->show());
+        m_fx->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fx->window()));
+    }
+    void cleanup() { m_fx.reset(); }
+
+    // Press at (300, 200), drag, release at (400, 300) on a white picture with width 1 or 4.
+    void newTools_data() {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Pixels>("red");
+        QTest::addColumn<Pixels>("untouched");
+        for (int width : {1, 4}) {
+            QTest::addRow("arrow, width %d", width)
+                << QByteArray("arrowToolButton") << width
+                << Pixels{{300, 200}, {350, 250}, {399, 299}, {391, 295}, {395, 291}}
+                << Pixels{{405, 305}, {300, 300}, {400, 200}};
+            QTest::addRow("rectangle, width %d", width)
+                << QByteArray("rectangleToolButton") << width
+                << Pixels{{300, 200}, {400, 200}, {300, 300}, {400, 300}, {350, 200}, {400, 250}}
+                << Pixels{{350, 250}, {310, 210}, {390, 290}, {407, 250}, {350, 193}};
+            QTest::addRow("numbered marker, width %d", width)
+                << QByteArray("markerToolButton") << width << Pixels{{388, 300}, {412, 300}, {400, 288}}
+                << Pixels{{300, 200}, {420, 300}, {400, 318}};
+        }
+    }
+    void newTools() {
+        QFETCH(QByteArray, tool);
+        QFETCH(int, width);
+        QFETCH(Pixels, red);
+        QFETCH(Pixels, untouched);
+        chooseTool(tool.constData());
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(width);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {300, 200});
+        QTest::mouseMove(view(), {350, 230});
+        QTest::mouseMove(view(), {400, 300});
+        const QImage preview = m_fx->shown();
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {400, 300});
+        QCOMPARE(image(), preview);
+        for (QPoint p : red)
+            QVERIFY2(image().pixel(p) == ::red, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+        for (QPoint p : untouched)
+            QVERIFY2(image().pixel(p) == white, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+        QCOMPARE(picture()->undoStack()->count(), 1);
+    }
+
+    void markerShowsItsNumberInTheTextColour() {
+        chooseTool("markerToolButton");
+        click({400, 240});
+        bool digit = false;
+        for (int y = 228; y < 252; ++y)
+            for (int x = 392; x < 408; ++x)
+                digit = digit || image().pixel(x, y) == yellow;
+        QVERIFY(digit);
+    }
+
+    void keysChooseToolsUnlessTheTextBoxHasFocus() {
+        const struct {
+            Qt::Key key;
+            const char* button;
+        } keys[] = {{Qt::Key_A, "arrowToolButton"},   {Qt::Key_R, "rectangleToolButton"},
+                    {Qt::Key_N, "markerToolButton"},  {Qt::Key_F, "freehandToolButton"},
+                    {Qt::Key_E, "ellipseToolButton"}, {Qt::Key_L, "lineToolButton"}};
+        for (const auto& k : keys) {
+            QTest::keyClick(&m_fx->window(), k.key);
+            QVERIFY2(m_fx->child<QToolButton>(k.button)->isChecked(), k.button);
+        }
+        auto* label = m_fx->child<QLineEdit>("labelEdit");
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_A);
+        QCOMPARE(label->text(), QStringLiteral("a"));
+        QVERIFY(m_fx->child<QToolButton>("lineToolButton")->isChecked());
+    }
+
+    void everyControlIsNamed() {
+        const QStringList expected = {
+            QStringLiteral("Straight line (L)"), QStringLiteral("Freehand line (F)"),
+            QStringLiteral("Ellipse (E)"),       QStringLiteral("Arrow (A)"),
+            QStringLiteral("Rectangle (R)"),     QStringLiteral("Numbered marker (N)")};
+        QStringList names;
+        for (auto* b : m_fx->child<QWidget>("drawingGroup")->findChildren<QToolButton*>())
+            names << b->accessibleName();
+        QCOMPARE(names, expected);
+        for (const char* name : {"lineColorButton", "textColorButton", "textBackgroundButton", "lineWidthBox",
+                                 "fontSizeBox", "copyButton", "saveButton", "lightBackgroundBox"}) {
+            auto* w = m_fx->child<QWidget>(name);
+            QVERIFY2(!w->accessibleName().isEmpty() && w->toolTip() == w->accessibleName(), name);
+        }
+        QCOMPARE(m_fx->child<QWidget>("lineWidthBox")->accessibleName(), QStringLiteral("Line width"));
+        QCOMPARE(m_fx->child<QWidget>("lineColorButton")->accessibleName(), QStringLiteral("Line colour"));
+    }
+
+    void undoAndRedoAcrossMixedSteps() {
+        QList<QImage> states{image()};
+        drag({10, 10}, {200, 100});
+        states << image();
+        m_fx->child<QLineEdit>("labelEdit")->setText(QStringLiteral("dip"));
+        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, {300, 300});
+        states << image();
+        chooseTool("markerToolButton");
+        click({500, 100});
+        states << image();
+        key(QKeySequence(Qt::CTRL | Qt::Key_I));
+        states << image();
+        for (int i = 1; i < states.size(); ++i)
+            QVERIFY(states[i] != states[i - 1]);
+
+        for (int i = 3; i >= 0; --i) {
+            key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+            QCOMPARE(image(), states[i]);
+        }
+        key(QKeySequence(Qt::CTRL | Qt::Key_Z)); // nothing left: quietly nothing
+        QCOMPARE(image(), states[0]);
+        QVERIFY(m_fx->errors.isEmpty());
+        key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        QCOMPARE(image(), states[1]);
+        key(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        QCOMPARE(image(), states[2]);
+        QCOMPARE(m_fx->shown(), states[2]);
+    }
+
+    void pastedPictureStartsAFreshHistory() {
+        drag({10, 10}, {200, 100});
+        QGuiApplication::clipboard()->setImage(blank(640, 400, Qt::darkGreen));
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(image(), blank(640, 400, Qt::darkGreen));
+        QCOMPARE(picture()->undoStack()->count(), 0);
+        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(image(), blank(640, 400, Qt::darkGreen));
+        QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(644, 404));
+    }
+
+    void markerNumbersRestartAndUndoTakesOneBack() {
+        chooseTool("markerToolButton");
+        click({100, 100});
+        const QImage first = image().copy(70, 70, 60, 60);
+        click({300, 100});
+        const QImage two = image();
+        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(picture()->markerCount(), 1);
+        click({300, 100});
+        QCOMPARE(image(), two); // the same number again
+        QCOMPARE(picture()->markerCount(), 2);
+
+        QGuiApplication::clipboard()->setImage(blank(800, 480));
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(picture()->markerCount(), 0);
+        click({100, 100});
+        QCOMPARE(image().copy(70, 70, 60, 60), first); // "1" again
+    }
+
+    void clipboardRoundTrip() {
+        drag({10, 10}, {200, 100});
+        QTest::mouseClick(m_fx->child<QAbstractButton>("copyButton"), Qt::LeftButton);
+        const QImage copied = image();
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), copied);
+        QVERIFY2(m_fx->statusText().contains(QStringLiteral("clipboard")), qPrintable(m_fx->statusText()));
+        drag({10, 300}, {600, 300});
+        key(QKeySequence(Qt::CTRL | Qt::Key_C));
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        QVERIFY(image() != copied);
+        QGuiApplication::clipboard()->setImage(copied);
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(image(), copied);
+    }
+
+    void pasteSizeLimit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("largest taken") << QSize(1920, 1200) << true;
+        QTest::newRow("one pixel too wide") << QSize(1921, 480) << false;
+        QTest::newRow("one pixel too tall") << QSize(800, 1201) << false;
+    }
+    void pasteSizeLimit() {
+        QFETCH(QSize, size);
+        QFETCH(bool, taken);
+        drag({10, 10}, {200, 100});
+        const QImage before = image();
+        QGuiApplication::clipboard()->setImage(blank(size.width(), size.height(), Qt::blue));
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(image().size(), taken ? size : before.size());
+        QCOMPARE(m_fx->errors.size(), taken ? 0 : 1);
+        if (!taken) {
+            QCOMPARE(image(), before);
+            QCOMPARE(picture()->undoStack()->count(), 1); // the history stays too
+            QVERIFY2(m_fx->errors.first().contains(QStringLiteral("1920 x 1200")),
+                     qPrintable(m_fx->errors.first()));
+        } else {
+            QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(806, 486));
+        }
+    }
+
+    void quickSaveTwiceGivesTwoFiles() {
+        drag({10, 10}, {200, 100});
+        key(QKeySequence(Qt::CTRL | Qt::Key_S));
+        const QString firstStatus = m_fx->statusText();
+        key(QKeySequence(Qt::CTRL | Qt::Key_S));
+        const QDir pics(m_fx->path(QStringLiteral("pics")));
+        const QStringList files = pics.entryList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        for (const QString& f : files) {
+            QCOMPARE(QImageReader(pics.filePath(f)).format(), QByteArray("png"));
+            QCOMPARE(QImage(pics.filePath(f)).convertToFormat(QImage::Format_RGB32), image());
+        }
+        const QString second = QDir::toNativeSeparators(pics.absoluteFilePath(files.constLast()));
+        QVERIFY(firstStatus != m_fx->statusText());
+        QVERIFY2(m_fx->statusText().endsWith(second) || firstStatus.endsWith(second), qPrintable(second));
+    }
+
+    void saveAsTakesTheFormatFromTheNameAndRemembersTheFolder() {
+        const QString folder = m_fx->path(QStringLiteral("reports"));
+        QVERIFY(QDir().mkpath(folder));
+        AnswerFileDialog(m_fx->child<QFileDialog>("saveDialog"), folder + QStringLiteral("/shot.bmp"));
+        key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QCOMPARE(QImageReader(folder + QStringLiteral("/shot.bmp")).format(), QByteArray("bmp"));
+        QVERIFY2(m_fx->iniContent().contains("Folder=" + folder.toUtf8()), m_fx->iniContent().constData());
+        // The offscreen platform leaves the closed dialog active, so the key would not reach the window.
+        const QString quick = actions()->quickSave();
+        QCOMPARE(QFileInfo(quick).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    void openedPictureKeepsTheHardwareChoice() {
+        const QString file = m_fx->path(QStringLiteral("screen.jpg"));
+        QVERIFY(blank(480, 320, Qt::black).save(file, "jpg"));
+        m_fx->selectModel(4);
+        AnswerFileDialog(m_fx->child<QFileDialog>("openPictureDialog"), file);
+        key(QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(image().size(), QSize(480, 320));
+        QCOMPARE(qGray(image().pixel(240, 160)), 0);
+        QVERIFY(m_fx->window().findChildren<QRadioButton*>().at(4)->isChecked());
+    }
+
+    void droppedFileOpensAndDragCarriesThePicture() {
+        const QString file = m_fx->path(QStringLiteral("dropped.png"));
+        QVERIFY(blank(320, 240, Qt::cyan).save(file, "png"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_fx->window(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_fx->window(), &drop);
+        QCOMPARE(image(), blank(320, 240, Qt::cyan));
+
+        drag({10, 10}, {200, 100});
+        std::unique_ptr<QMimeData> out(actions()->dragData());
+        QCOMPARE(qvariant_cast<QImage>(out->imageData()).convertToFormat(QImage::Format_RGB32), image());
+        QCOMPARE(out->urls().size(), 1);
+        QCOMPARE(QImage(out->urls().constFirst().toLocalFile()).convertToFormat(QImage::Format_RGB32),
+                 image());
+    }
+
+    void ctrlDragStartsNoMark() {
+        QTest::mousePress(view(), Qt::LeftButton, Qt::ControlModifier, {10, 10});
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::ControlModifier, {10, 10});
+        QTest::mouseClick(view(), Qt::MiddleButton, Qt::NoModifier, {20, 20});
+        QCOMPARE(picture()->undoStack()->count(), 0);
+    }
+
+    void invertTwiceGivesTheOriginal() {
+        drag({10, 10}, {200, 100});
+        const QImage original = image();
+        auto* box = m_fx->child<QCheckBox>("lightBackgroundBox");
+        key(QKeySequence(Qt::CTRL | Qt::Key_I));
+        QCOMPARE(image().pixel(105, 55), qRgb(0, 255, 255)); // the red line inverted with the rest
+        QCOMPARE(image().pixel(500, 400), qRgb(0, 0, 0));
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(image(), original);
+        QVERIFY(!box->isChecked());
+        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(box->isChecked());
+        QCOMPARE(image().pixel(500, 400), qRgb(0, 0, 0));
+        QCOMPARE(picture()->undoStack()->count(), 3);
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
