@@ -29,7 +29,7 @@ qint64 largestFrameBytes() {
 
 bool isSomeModelsFrame(qint64 pixelBytes) {
     for (const ModelInfo& m : modelTable())
-        if (m.frame.pixelBytes() == pixelBytes)
+        if (m.protocol == WireProtocol::TextShell && m.frame.pixelBytes() == pixelBytes)
             return true;
     return false;
 }
@@ -46,7 +46,9 @@ QString noScreenDumpText() {
 }
 } // namespace
 
-void CaptureStream::reset(qint64 frameBytes) {
+void CaptureStream::reset(qint64 frameBytes, const QByteArray& expectedEcho) {
+    m_echo = expectedEcho;
+    m_mismatchPixelBytes = -1;
     m_buffer.truncate(0); // keeps the capacity, so the next capture does not reallocate
     m_frameBytes = std::max<qint64>(frameBytes, 0);
     m_bytesReceived = 0;
@@ -66,7 +68,7 @@ CaptureResult CaptureStream::append(QByteArrayView chunk) {
         return CaptureResult::Ignored;
     if (m_overrun)
         return countOverrun(chunk);
-    const qint64 limit = echo.size() + m_frameBytes + prompt.size() + promptSlack + margin;
+    const qint64 limit = m_echo.size() + m_frameBytes + prompt.size() + promptSlack + margin;
     if (m_frameStart < 0) {
         // Until the echo, the tail of an abandoned reply (up to a whole frame) may arrive; it is
         // searched and dropped, not kept.
@@ -84,7 +86,7 @@ CaptureResult CaptureStream::append(QByteArrayView chunk) {
             }
             return CaptureResult::Waiting;
         }
-        const qsizetype echoAt = m_frameStart - echo.size();
+        const qsizetype echoAt = m_frameStart - m_echo.size();
         m_buffer.remove(0, echoAt);
         m_frameStart -= echoAt;
         m_scanned -= echoAt;
@@ -107,8 +109,7 @@ CaptureResult CaptureStream::countOverrun(QByteArrayView chunk) {
     const QByteArray seen = m_overrunTail + chunk.toByteArray();
     const qsizetype at = seen.indexOf(promptMark);
     if (at >= 0)
-        return fail(CaptureResult::Mismatch,
-                    mismatchText(m_overrunPixelBytes - m_overrunTail.size() + at, m_frameBytes));
+        return failMismatch(m_overrunPixelBytes - m_overrunTail.size() + at);
     m_overrunPixelBytes += chunk.size();
     m_overrunTail = seen.right(promptMark.size() - 1);
     if (m_overrunPixelBytes > std::max(m_frameBytes, largestFrameBytes()) + margin)
@@ -124,7 +125,7 @@ bool CaptureStream::isRefusalAt(qsizetype at) const {
 
 CaptureResult CaptureStream::scanForEcho() {
     const qsizetype from = std::max<qsizetype>(0, m_scanned - refusal.size() - refusalPromptWithin - 3);
-    const qsizetype echoAt = m_buffer.indexOf(echo, from);
+    const qsizetype echoAt = m_buffer.indexOf(m_echo, from);
     for (qsizetype at = m_buffer.indexOf(refusal, from); at >= 0 && (echoAt < 0 || at < echoAt);
          at = m_buffer.indexOf(refusal, at + 1)) {
         if (isRefusalAt(at))
@@ -133,9 +134,9 @@ CaptureResult CaptureStream::scanForEcho() {
     m_scanned = m_buffer.size();
     if (echoAt < 0)
         return CaptureResult::Waiting;
-    m_frameStart = echoAt + echo.size();
+    m_frameStart = echoAt + m_echo.size();
     m_scanned = m_frameStart;
-    m_buffer.reserve(echo.size() + m_frameBytes + prompt.size() + promptSlack + margin);
+    m_buffer.reserve(m_echo.size() + m_frameBytes + prompt.size() + promptSlack + margin);
     return CaptureResult::Waiting;
 }
 
@@ -168,7 +169,7 @@ CaptureResult CaptureStream::scanForPrompt() {
         return CaptureResult::Waiting;
     }
     if (at > frameEnd + promptSlack)
-        return fail(CaptureResult::Mismatch, mismatchText(at - m_frameStart, m_frameBytes));
+        return failMismatch(at - m_frameStart);
     m_state = State::Completed;
     return CaptureResult::Completed;
 }
@@ -177,7 +178,7 @@ CaptureResult CaptureStream::stalled() {
     if (m_state != State::Receiving || m_frameStart < 0)
         return CaptureResult::Waiting;
     if (m_overrun)
-        return fail(CaptureResult::Mismatch, mismatchText(m_overrunPixelBytes, m_frameBytes));
+        return failMismatch(m_overrunPixelBytes);
     if (!m_buffer.endsWith(prompt))
         return CaptureResult::Waiting;
     const qint64 pixelBytes = m_buffer.size() - prompt.size() - m_frameStart;
@@ -188,6 +189,11 @@ CaptureResult CaptureStream::stalled() {
     // Pixel bytes may spell the prompt anywhere; a reply only ends early at another model's size.
     if (!isSomeModelsFrame(pixelBytes))
         return CaptureResult::Waiting;
+    return failMismatch(pixelBytes);
+}
+
+CaptureResult CaptureStream::failMismatch(qint64 pixelBytes) {
+    m_mismatchPixelBytes = pixelBytes;
     return fail(CaptureResult::Mismatch, mismatchText(pixelBytes, m_frameBytes));
 }
 
@@ -217,7 +223,7 @@ QString mismatchText(qint64 pixelBytes, qint64 frameBytes) {
     QStringList names;
     bool allF = true;
     for (const ModelInfo& m : modelTable()) {
-        if (pixelBytes != m.frame.pixelBytes())
+        if (m.protocol != WireProtocol::TextShell || pixelBytes != m.frame.pixelBytes())
             continue;
         names << QString::fromUtf8(m.caption);
         allF = allF && QByteArray(m.settingsName).startsWith("F ");

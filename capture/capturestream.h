@@ -28,7 +28,8 @@ public:
     static constexpr qint64 margin = 4096;
 
     // A new request for a frame of this many pixel bytes: everything received so far is dropped.
-    void reset(qint64 frameBytes);
+    // `expectedEcho` is the request as the shell echoes it back.
+    void reset(qint64 frameBytes, const QByteArray& expectedEcho = echo);
     CaptureResult append(QByteArrayView chunk);
     // For the session once the reply has paused for long: a reply that ends with its prompt
     // short of a frame is a Mismatch; any other is still Waiting (the caller reports the stall).
@@ -43,6 +44,8 @@ public:
     qint64 pixelBytesReceived() const;
     bool finished() const { return m_state != State::Receiving; }
     const QString& message() const { return m_message; }
+    // After a Mismatch: the pixel bytes the reply held, -1 otherwise.
+    qint64 mismatchPixelBytes() const { return m_mismatchPixelBytes; }
 
 private:
     enum class State { Receiving, Completed, Failed };
@@ -50,12 +53,15 @@ private:
     CaptureResult scanForEcho();
     CaptureResult scanForPrompt();
     CaptureResult fail(CaptureResult result, const QString& message);
+    CaptureResult failMismatch(qint64 pixelBytes);
     // A "capture?" at `at` that is followed by the prompt, as firmware without the command says.
     bool isRefusalAt(qsizetype at) const;
 
     CaptureResult countOverrun(QByteArrayView chunk);
 
     QByteArray m_buffer;
+    QByteArray m_echo = echo;
+    qint64 m_mismatchPixelBytes = -1;
     qint64 m_frameBytes = 0;
     qint64 m_bytesReceived = 0;
     qsizetype m_frameStart = -1;

@@ -12,6 +12,8 @@ struct SerialSettings {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
+    // Find out what is on the other end when the port opens (a few harmless shell commands).
+    bool identify = true;
 };
 
 // The link to the instrument: a QSerialPort on the GUI thread. An unplugged device closes the

@@ -12,6 +12,7 @@
 #include "app/ui/pictureactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
+#include "capture/devicename.h"
 #include "capture/rawfile.h"
 #include "decode/framedecoder.h"
 #include "decode/models.h"
@@ -40,6 +41,7 @@
 namespace {
 const QString comSection = QStringLiteral("COM");
 const QString portKey = QStringLiteral("Port");
+const QString identifyKey = QStringLiteral("Identify");
 const QString modelSection = QStringLiteral("VNA type");
 const QString typeKey = QStringLiteral("Type");
 const QString pictureSection = QStringLiteral("Picture");
@@ -78,7 +80,11 @@ void MainWindow::connectControls() {
     connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
 
     connectGuarded(&m_session, &CaptureSession::frameReady, this,
-                   [this](const QImage& frame) { showCapturedFrame(frame); });
+                   [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
+    connectGuarded(&m_session, &CaptureSession::identified, this,
+                   [this](const InstrumentIdentity&, const QString& text) { setStatusText(text); });
+    connectGuarded(&m_session, &CaptureSession::modelChanged, this,
+                   [this](int model) { m_hardware->setCurrentIndex(model); });
     connectGuarded(&m_session, &CaptureSession::problem, this,
                    [this](const QString& text) { showCaptureProblem(text); });
     connectGuarded(&m_session, &CaptureSession::progress, this,
@@ -103,6 +109,7 @@ void MainWindow::loadSettings() {
     const QString path = m_settingsPath.isEmpty() ? settingsFilePath() : m_settingsPath;
     m_settings = std::make_unique<IniFile>(path);
     m_serial.device = m_settings->readString(comSection, portKey, QStringLiteral("9"));
+    m_serial.identify = m_settings->readBool(comSection, identifyKey, true);
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
     m_modelName = m_settings->readString(modelSection, typeKey, QStringLiteral("F v3.1"));
@@ -184,6 +191,8 @@ void MainWindow::resetPicture() {
 }
 
 void MainWindow::openOrClosePort() {
+    if (!isValidDeviceName(m_deviceEdit->text()))
+        throw PanelError(QStringLiteral("The device name holds control characters or line breaks; type it again."));
     m_serial.device = m_deviceEdit->text();
     if (m_session.isOpen())
         m_session.close();
@@ -194,10 +203,13 @@ void MainWindow::openOrClosePort() {
 
 void MainWindow::configurePort() {
     m_session.close();
-    if (const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(this, m_serial))
+    const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(this, m_serial);
+    if (chosen)
         m_serial = *chosen;
     // The port is closed now whatever happens to the settings file; the controls must say so.
     storeSetting(comSection, portKey, m_serial.device);
+    if (chosen)
+        storeSetting(comSection, identifyKey, m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
     m_openButton->setText(openCaption);
@@ -208,7 +220,8 @@ void MainWindow::requestScreenshot() {
     m_session.requestCapture();
 }
 
-void MainWindow::showCapturedFrame(const QImage& frame) {
+void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
+    setStatusText(summary);
     m_picture->setImage(frame);
     m_viewScroller->setFixedSize(frame.width() + 4, frame.height() + 4);
     if (modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked())

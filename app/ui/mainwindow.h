@@ -45,7 +45,7 @@ private slots:
     void openOrClosePort();
     void configurePort();
     void requestScreenshot();
-    void showCapturedFrame(const QImage& frame);
+    void showCapturedFrame(const QImage& frame, const QString& summary);
     void showCaptureProblem(const QString& text);
     void showProgress(qint64 bytes, int percent);
     void reportDisconnect(const QString& path);

@@ -123,7 +123,7 @@ void MainWindow::buildLayout() {
     for (const ModelInfo& m : modelTable())
         captions << QString::fromLatin1(m.caption);
     m_hardware = named(new HardwareGroup(QStringLiteral("Hardware"), captions, client), "hardwareGroup");
-    m_hardware->setGeometry(810, 40, 134, 134);
+    m_hardware->setGeometry(810, 40, 134, 178);
 
     buildToolGroups();
 
@@ -139,7 +139,7 @@ void MainWindow::buildLayout() {
 void MainWindow::buildToolGroups() {
     QWidget* client = centralWidget();
     auto* drawing = named(new QGroupBox(QStringLiteral("Drawing tools"), client), "drawingGroup");
-    drawing->setGeometry(810, 177, 134, 140);
+    drawing->setGeometry(810, 221, 134, 140);
     // Inner places count from below the group's caption.
     auto* tools = new QWidget(drawing);
     tools->setGeometry(2, 17, 130, 121);
@@ -184,7 +184,7 @@ void MainWindow::buildToolGroups() {
     m_toolButtons->button(0)->setChecked(true);
 
     auto* settingsGroup = named(new QGroupBox(QStringLiteral("Settings"), client), "settingsGroup");
-    settingsGroup->setGeometry(810, 322, 134, 136);
+    settingsGroup->setGeometry(810, 364, 134, 136);
     auto* settings = new QWidget(settingsGroup);
     settings->setGeometry(2, 17, 130, 117);
     textLabel(settings, QStringLiteral("Font"), 6, 0);

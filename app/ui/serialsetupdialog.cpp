@@ -1,6 +1,10 @@
 #include "app/ui/serialsetupdialog.h"
 
+#include "capture/devicename.h"
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
@@ -71,6 +75,11 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& settings, QWidget* pa
     form->addRow(tr("Stop bits"), m_stopBits);
     form->addRow(tr("Parity"), m_parity);
     form->addRow(tr("Flow control"), m_flowControl);
+    m_identify = new QCheckBox(QStringLiteral("Identify the instrument when the port opens"), this);
+    m_identify->setChecked(settings.identify);
+    m_identify->setToolTip(QStringLiteral("Asks the instrument what it is (\"info\", \"version\") and "
+                                          "follows it; untick to send nothing but \"capture\"."));
+    form->addRow(m_identify);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -112,7 +121,19 @@ SerialSettings SerialSetupDialog::chosenSettings() const {
     chosen.stopBits = QSerialPort::StopBits(m_stopBits->currentData().toInt());
     chosen.parity = QSerialPort::Parity(m_parity->currentData().toInt());
     chosen.flowControl = QSerialPort::FlowControl(m_flowControl->currentData().toInt());
+    chosen.identify = m_identify->isChecked();
     return chosen;
+}
+
+void SerialSetupDialog::accept() {
+    // A pasted line break would end up in the settings file and in the device path.
+    if (!isValidDeviceName(chosenDevice())) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The device name holds control characters or line breaks; "
+                                            "type it again."));
+        return;
+    }
+    QDialog::accept();
 }
 
 std::optional<SerialSettings> SerialSetupDialog::ask(QWidget* parent, const SerialSettings& current) {

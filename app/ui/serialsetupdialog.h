@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 
 // Device and line settings of the serial connection. It edits a copy: the caller applies
@@ -21,6 +22,8 @@ public:
     QString chosenDevice() const;
     SerialSettings chosenSettings() const;
 
+    void accept() override;
+
 private:
     void fillDevices();
 
@@ -31,4 +34,5 @@ private:
     QComboBox* m_stopBits;
     QComboBox* m_parity;
     QComboBox* m_flowControl;
+    QCheckBox* m_identify;
 };

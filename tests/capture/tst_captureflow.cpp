@@ -51,6 +51,8 @@ class TestCaptureFlow : public QObject {
 private slots:
     void init() {
         m_fx = std::make_unique<WindowFixture>();
+        // These follow the plain exchange: nothing but "capture" on the wire.
+        m_fx->writeIni("[COM]\r\nIdentify=0\r\n");
         w = &m_fx->create();
         QVERIFY(m_fx->show());
     }
@@ -237,7 +239,7 @@ private slots:
         QCOMPARE(m_fx->child<QLineEdit>("deviceEdit")->text(), chosen);
         QCOMPARE(m_fx->statusText(), portClosedText(chosen));
         QCOMPARE(button("openButton")->text(), QStringLiteral("Open COM port"));
-        QCOMPARE(m_fx->iniContent(), QByteArray("[COM]\r\nPort=") + chosen.toUtf8() + "\r\n");
+        QCOMPARE(m_fx->iniContent(), QByteArray("[COM]\r\nIdentify=0\r\nPort=") + chosen.toUtf8() + "\r\n");
     }
 
     void closingTheWindowClosesThePort() {

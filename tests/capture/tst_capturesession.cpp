@@ -1,6 +1,7 @@
 // The capture exchange without a window: the session against the instrument stand-in on a
 // pseudo-terminal.
 #include "capture/capturesession.h"
+#include "capture/v2frameparser.h"
 #include "decode/encode.h"
 #include "decode/models.h"
 #include "fake_instrument.h"
@@ -65,9 +66,11 @@ private:
     QString m_path;
 };
 
+// Identification off: nothing but the screenshot request goes out, as these tests expect.
 SerialSettings settingsFor(const QString& device) {
     SerialSettings s;
     s.device = device;
+    s.identify = false;
     return s;
 }
 
@@ -144,7 +147,9 @@ void TestCaptureSession::everyModelGivesItsScreen() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
     QVERIFY(!m_session->isCapturing());
     // Every byte counted, and the bar back at 0 once the frame is in.
-    const qint64 replyBytes = m_instrument->CaptureReply().size() + (stalePrompt ? 4 : 0);
+    const bool v2 = modelAt(model).protocol == WireProtocol::V2Binary;
+    const qint64 replyBytes = v2 ? V2FrameParser::headerBytes + modelAt(model).frame.pixelBytes()
+                                 : m_instrument->CaptureReply().size() + (stalePrompt ? 4 : 0);
     QCOMPARE(progress.last()[0].toLongLong(), replyBytes);
     QCOMPARE(progress.last()[1].toInt(), 0);
 }

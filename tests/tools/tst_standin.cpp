@@ -75,7 +75,7 @@ void TestStandIn::firmwareVersion() {
     QFETCH(bool, compressed);
     QFETCH(bool, drawsArgument);
     QFETCH(bool, live);
-    const FirmwareVersion v(text);
+    const FirmwareRelease v(text);
     QCOMPARE(v.isValid(), valid);
     QCOMPARE(v.sendsCompressedCapture(), compressed);
     QCOMPARE(v.drawsCaptureArgument(), drawsArgument);

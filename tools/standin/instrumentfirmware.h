@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmwareversion.h"
+#include "firmwarerelease.h"
 #include "instrumentscreen.h"
 #include "standinfamily.h"
 
@@ -69,7 +69,7 @@ private:
     FirmwareSetup m_setup;
     const StandInFamilyInfo& m_family;
     QString m_version;
-    FirmwareVersion m_parsedVersion;
+    FirmwareRelease m_parsedVersion;
     InstrumentScreen m_screen;
     QByteArray m_line;
     QByteArray m_binary; // an unfinished binary command

@@ -4,9 +4,9 @@
 
 // A NanoVNA-D version as `git describe` gives it: "v1.2.46", "1.2.46" or "v1.2.29-25-g87427bf";
 // a build between releases behaves as the release it names.
-class FirmwareVersion {
+class FirmwareRelease {
 public:
-    explicit FirmwareVersion(const QString& text);
+    explicit FirmwareRelease(const QString& text);
 
     bool isValid() const { return m_valid; }
     int major() const { return m_major; }

@@ -1,8 +1,8 @@
-#include "firmwareversion.h"
+#include "firmwarerelease.h"
 
 #include <QRegularExpression>
 
-FirmwareVersion::FirmwareVersion(const QString& text) {
+FirmwareRelease::FirmwareRelease(const QString& text) {
     static const QRegularExpression pattern(
         QStringLiteral("^v?(\\d+)\\.(\\d+)\\.(\\d+)(-\\d+-g[0-9a-f]+)?$"));
     const auto match = pattern.match(text.trimmed());

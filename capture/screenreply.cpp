@@ -1,0 +1,175 @@
+#include "capture/screenreply.h"
+
+#include "decode/framedecoder.h"
+#include "decode/types.h"
+
+#include <algorithm>
+
+namespace {
+const QByteArray compressedRequest = QByteArrayLiteral("capture rle\r");
+const QByteArray compressedEcho = QByteArrayLiteral("capture rle\r\n");
+} // namespace
+
+QByteArray ScreenReply::request(Kind kind) {
+    switch (kind) {
+    case Kind::Raw:
+        return CaptureStream::request;
+    case Kind::Compressed:
+        return compressedRequest;
+    case Kind::V2:
+        return V2Protocol::screenshotRequest;
+    }
+    return {};
+}
+
+void ScreenReply::start(Kind kind, const FrameFormat& format) {
+    m_kind = kind;
+    m_format = format;
+    m_stream.reset(format.pixelBytes());
+    m_compressed.reset(QSize(format.width, format.height));
+    m_v2.reset();
+    m_beforeEcho.clear();
+    m_echoSeen = false;
+    m_rawAfterAll = false;
+    m_bytesReceived = 0;
+    m_result = Result::Waiting;
+    m_picture = QImage();
+    m_message.clear();
+}
+
+ScreenReply::Result ScreenReply::append(QByteArrayView chunk) {
+    m_bytesReceived += chunk.size();
+    if (m_result != Result::Waiting)
+        return m_result;
+    if (m_kind == Kind::V2)
+        return fromV2(m_v2.append(chunk));
+    if (m_kind == Kind::Compressed && !m_rawAfterAll)
+        return appendCompressed(chunk);
+    return fromStream(m_stream.append(chunk));
+}
+
+ScreenReply::Result ScreenReply::appendCompressed(QByteArrayView chunk) {
+    if (!m_echoSeen) {
+        m_beforeEcho.append(chunk);
+        const qsizetype at = m_beforeEcho.indexOf(compressedEcho);
+        if (at < 0) {
+            if (m_beforeEcho.size() > CaptureStream::margin)
+                return fail(QStringLiteral("The instrument did not take the capture command (%1 bytes and no "
+                                           "answer to it). Is this the right port and model?")
+                                .arg(m_bytesReceived));
+            // A refusal ("capture?") and stale prompts are judged as a raw reply would be.
+            if (m_stream.append(chunk) == CaptureResult::NoScreenDumpCommand)
+                return fail(m_stream.message());
+            return Result::Waiting;
+        }
+        m_echoSeen = true;
+        chunk = QByteArrayView(m_beforeEcho).sliced(at + compressedEcho.size());
+        const Result r = fromCompressed(m_compressed.append(chunk));
+        m_beforeEcho.clear();
+        return r;
+    }
+    return fromCompressed(m_compressed.append(chunk));
+}
+
+ScreenReply::Result ScreenReply::fromCompressed(CompressedFrameParser::Result r) {
+    switch (r) {
+    case CompressedFrameParser::Result::Waiting:
+        return Result::Waiting;
+    case CompressedFrameParser::Result::Completed:
+        m_picture = m_compressed.picture();
+        return m_result = Result::Completed;
+    case CompressedFrameParser::Result::Failed:
+        return fail(m_compressed.message());
+    case CompressedFrameParser::Result::NotCompressed:
+        // The firmware sent raw pixels after all: they follow the same echo.
+        m_rawAfterAll = true;
+        m_stream.reset(m_format.pixelBytes(), compressedEcho);
+        return fromStream(m_stream.append(compressedEcho + m_compressed.rawBytes()));
+    }
+    return Result::Waiting;
+}
+
+ScreenReply::Result ScreenReply::fromStream(CaptureResult r) {
+    switch (r) {
+    case CaptureResult::Waiting:
+    case CaptureResult::Ignored:
+        return m_result;
+    case CaptureResult::Completed: {
+        const QByteArrayView frame = m_stream.frame();
+        try {
+            decodeFrame(m_format, frame.data(), frame.size(), m_picture);
+        } catch (const PanelError& e) {
+            return fail(QString::fromStdString(e.what()));
+        }
+        return m_result = Result::Completed;
+    }
+    case CaptureResult::Mismatch:
+    case CaptureResult::NoScreenDumpCommand:
+    case CaptureResult::NotAScreen:
+        return fail(m_stream.message());
+    }
+    return m_result;
+}
+
+ScreenReply::Result ScreenReply::fromV2(V2FrameParser::Result r) {
+    switch (r) {
+    case V2FrameParser::Result::Waiting:
+        return Result::Waiting;
+    case V2FrameParser::Result::Completed:
+        m_picture = m_v2.picture();
+        return m_result = Result::Completed;
+    case V2FrameParser::Result::Failed:
+        return fail(m_v2.message());
+    }
+    return Result::Waiting;
+}
+
+ScreenReply::Result ScreenReply::stalled() {
+    if (m_result != Result::Waiting)
+        return m_result;
+    if (m_kind == Kind::Compressed && m_echoSeen && !m_rawAfterAll) {
+        if (m_compressed.stalled() == CompressedFrameParser::Result::Failed)
+            return fail(m_compressed.message());
+        return Result::Waiting;
+    }
+    if (m_kind == Kind::V2)
+        return Result::Waiting;
+    const CaptureResult r = m_stream.stalled();
+    return r == CaptureResult::Waiting ? Result::Waiting : fromStream(r);
+}
+
+ScreenReply::Result ScreenReply::fail(const QString& text) {
+    m_message = text;
+    m_picture = QImage();
+    return m_result = Result::Failed;
+}
+
+bool ScreenReply::cameCompressed() const {
+    return m_kind == Kind::Compressed && !m_rawAfterAll;
+}
+
+qint64 ScreenReply::payloadReceived() const {
+    if (m_kind == Kind::V2)
+        return m_v2.pixelBytesReceived();
+    if (cameCompressed())
+        return m_compressed.bytesReceived();
+    return m_stream.pixelBytesReceived();
+}
+
+qint64 ScreenReply::payloadExpected() const {
+    if (m_kind == Kind::V2)
+        return m_v2.pixelBytesExpected();
+    return m_format.pixelBytes();
+}
+
+int ScreenReply::percent() const {
+    if (m_result != Result::Waiting)
+        return 0;
+    if (m_kind == Kind::V2)
+        return progressPosition(m_v2.pixelBytesReceived(), std::max<qint64>(1, m_v2.pixelBytesExpected()));
+    if (cameCompressed()) {
+        const int rows = std::max(1, m_compressed.size().height());
+        return progressPosition(m_compressed.rowsDecoded(), rows);
+    }
+    return progressPosition(m_stream.bytesReceived(), m_format.pixelBytes());
+}
