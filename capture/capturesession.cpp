@@ -7,7 +7,7 @@
 
 #include <QLocale>
 
-CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_link) {
+CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_link), m_live(m_link) {
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(stallMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &CaptureSession::onStall);
@@ -16,6 +16,7 @@ CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_lin
     connect(&m_link, &SerialLink::closed, this, &CaptureSession::closed);
     connect(&m_link, &SerialLink::disconnected, this, [this] {
         m_probe.cancel();
+        stopLive();
         cancelCapture();
         emit disconnected(m_link.openPath());
     });
@@ -34,6 +35,7 @@ void CaptureSession::open(const SerialSettings& settings) {
 }
 
 void CaptureSession::close() {
+    stopLive();
     m_probe.cancel();
     cancelCapture();
     m_link.close();
@@ -41,12 +43,40 @@ void CaptureSession::close() {
 
 void CaptureSession::setModel(int model) {
     modelAt(model); // refuses an unknown one
-    if (model != m_model)
+    if (model != m_model) {
+        stopLive();
         cancelCapture();
+    }
     m_model = model;
 }
 
 void CaptureSession::requestCapture() {
+    stopLive();
+    startCapture();
+}
+
+void CaptureSession::startLive() {
+    stopLive();
+    m_liveWanted = true;
+    m_liveAnnounced = false;
+    startCapture();
+}
+
+void CaptureSession::stopLive() {
+    if (!isLive())
+        return;
+    m_liveWanted = false;
+    cancelCapture();
+    m_live.stop();
+    emit liveStopped();
+}
+
+bool CaptureSession::pushesPossible() const {
+    const ModelInfo& m = modelAt(m_model);
+    return m.liveRefresh && m_identity.family == m.family && m_identity.supportsLiveRefresh();
+}
+
+void CaptureSession::startCapture() {
     cancelCapture();
     if (!m_link.isOpen()) {
         reportProblem(QStringLiteral("The port is not open: press \"Open COM port\" first."));
@@ -98,6 +128,10 @@ void CaptureSession::onReadyRead() {
         return;
     if (m_probe.isRunning()) {
         m_probe.feed(bytes);
+        return;
+    }
+    if (m_live.isRunning()) {
+        m_live.feed(bytes);
         return;
     }
     // Late bytes of a reply that was given up are dropped until the next request.
@@ -208,10 +242,30 @@ void CaptureSession::finishCapture() {
         summary = m_followNote + QStringLiteral("; ") + summary;
     emit progress(m_reply.bytesReceived(), 0);
     emit frameReady(picture, summary);
+    if (!m_liveWanted)
+        return;
+    const bool pushes = pushesPossible();
+    if (!m_liveAnnounced) {
+        m_liveAnnounced = true;
+        emit liveStarted(pushes);
+    }
+    if (pushes) {
+        m_live.start(picture);
+        return;
+    }
+    // No pushes from this firmware: the next capture as soon as this one is shown.
+    QTimer::singleShot(0, this, [this] {
+        if (m_liveWanted && !m_capturing && m_link.isOpen())
+            startCapture();
+    });
 }
 
 void CaptureSession::reportProblem(const QString& text) {
+    const bool wasLive = m_liveWanted;
+    m_liveWanted = false;
     cancelCapture();
+    if (wasLive)
+        emit liveStopped();
     emit progress(m_reply.bytesReceived(), 0);
     emit problem(text);
 }

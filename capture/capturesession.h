@@ -2,6 +2,7 @@
 
 #include "capture/identification.h"
 #include "capture/instrumentprobe.h"
+#include "capture/livemirror.h"
 #include "capture/screenreply.h"
 #include "capture/seriallink.h"
 
@@ -35,8 +36,17 @@ public:
     const InstrumentIdentity& identity() const { return m_identity; }
 
     // Sends the screenshot request (after the probe, if one runs); the answer comes as
-    // frameReady or problem.
+    // frameReady or problem. Ends a live screen.
     void requestCapture();
+
+    // The live screen: one full capture, then the pushes of "refresh on" where the firmware
+    // has them, else capture after capture. Touch is for pushing firmware only.
+    void startLive();
+    void stopLive();
+    bool isLive() const { return m_liveWanted || m_live.isRunning(); }
+    bool livePushes() const { return m_live.isRunning(); }
+    LiveMirror& live() { return m_live; }
+    const LiveMirror& live() const { return m_live; }
     void cancelCapture();
     bool isCapturing() const { return m_capturing || m_captureWanted; }
 
@@ -57,8 +67,13 @@ signals:
     // `summary` says how the screen came, e.g. "480 x 320, compressed, 41,535 bytes in 0.05 s".
     void frameReady(const QImage& picture, const QString& summary);
     void problem(const QString& text);
+    // Live began: by pushes (touch offered), or by repeated captures.
+    void liveStarted(bool pushes);
+    void liveStopped();
 
 private:
+    void startCapture();
+    bool pushesPossible() const;
     void onReadyRead();
     void onProbeFinished();
     void onStall();
@@ -72,6 +87,7 @@ private:
 
     SerialLink m_link;
     InstrumentProbe m_probe;
+    LiveMirror m_live;
     ScreenReply m_reply;
     QTimer m_stallTimer;
     QElapsedTimer m_clock;
@@ -84,4 +100,6 @@ private:
     bool m_capturing = false;
     bool m_captureWanted = false; // asked for while the probe runs
     bool m_retried = false;
+    bool m_liveWanted = false;
+    bool m_liveAnnounced = false;
 };

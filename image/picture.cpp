@@ -1,5 +1,9 @@
 #include "image/picture.h"
 
+#include "image/upscale.h"
+
+#include <cstring>
+
 #include "image/drawtool.h"
 #include "image/textstamp.h"
 
@@ -59,6 +63,24 @@ void Picture::setImage(const QImage& image) {
     m_undo.clear();
     m_image = image.convertToFormat(QImage::Format_RGB32);
     emit changed(m_image.rect());
+}
+
+void Picture::updateFrom(const QImage& screen, const QRect& area) {
+    if (m_undo.count() > 0)
+        m_undo.clear();
+    if (m_image.size() != screen.size() && m_image.size() != QSize()) {
+        emit changed(stretchNearestArea(screen, area, m_image));
+        return;
+    }
+    if (m_image.size() != screen.size()) {
+        setImage(screen);
+        return;
+    }
+    const QRect r = area.intersected(screen.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(m_image.scanLine(y) + 4 * r.left(), screen.constScanLine(y) + 4 * r.left(),
+                    size_t(r.width()) * 4);
+    emit changed(r);
 }
 
 void Picture::commit(const DrawTool& tool) {

@@ -23,6 +23,9 @@ public:
     QSize size() const { return m_image.size(); }
     // A new picture (a capture, a file): the history starts afresh.
     void setImage(const QImage& image);
+    // A live update: `area` of the instrument's `screen` changed. The picture may show the
+    // screen enlarged; only the pixels showing that area are rewritten. History starts afresh.
+    void updateFrom(const QImage& screen, const QRect& area);
 
     void commit(const DrawTool& tool);
     void commit(const TextStamp& stamp);

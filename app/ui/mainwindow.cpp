@@ -58,7 +58,7 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     m_pictureActions = new PictureActions(this, m_picture, m_viewScroller);
     connectControls();
     loadSettings();
-    setFixedSize(950, 550);
+    setFixedSize(990, 550);
     m_helpWindow = new HelpWindow(this);
     m_aboutWindow = new AboutWindow(this);
 }
@@ -98,6 +98,7 @@ void MainWindow::connectControls() {
         setStatusText(QStringLiteral("Port %1 closed").arg(path));
     });
 
+    connectLive();
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
     connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
@@ -291,6 +292,12 @@ DrawTool* MainWindow::currentTool() const {
 }
 
 void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
+    if (m_session.isLive()) {
+        const std::optional<QPoint> touched = instrumentPoint(at);
+        if (button == Qt::LeftButton && m_session.livePushes() && touched)
+            m_session.live().press(*touched);
+        return;
+    }
     if (button == Qt::RightButton) {
         m_picture->commit(TextStamp(at, m_labelEdit->text(), currentStyle()));
         m_labelEdit->clear();
@@ -303,13 +310,28 @@ void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
 }
 
 void MainWindow::moveMark(const QPoint& to) {
+    if (m_session.livePushes()) {
+        if (const std::optional<QPoint> touched = instrumentPoint(to))
+            m_session.live().moveTo(*touched);
+        return;
+    }
     if (!m_activeTool)
         return;
     m_activeTool->move(to);
     m_view->previewChanged();
 }
 
-void MainWindow::finishMark(Qt::MouseButton, const QPoint& at) {
+void MainWindow::finishMark(Qt::MouseButton button, const QPoint& at) {
+    if (m_session.livePushes()) {
+        if (button == Qt::LeftButton) {
+            // A release outside the picture lifts the finger where it left it.
+            const QPoint clamped(qBound(0, at.x(), m_picture->size().width() - 1),
+                                 qBound(0, at.y(), m_picture->size().height() - 1));
+            if (const std::optional<QPoint> touched = instrumentPoint(clamped))
+                m_session.live().release(*touched);
+        }
+        return;
+    }
     if (!m_activeTool)
         return;
     DrawTool* tool = std::exchange(m_activeTool, nullptr);

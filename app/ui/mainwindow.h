@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AboutWindow;
@@ -55,6 +56,9 @@ private slots:
     void startMark(Qt::MouseButton button, const QPoint& at);
     void moveMark(const QPoint& to);
     void finishMark(Qt::MouseButton button, const QPoint& at);
+    void toggleLive(bool on);
+    void showLiveStarted(bool pushes);
+    void showLiveStopped();
 
 private:
     void buildLayout();
@@ -70,6 +74,9 @@ private:
     void setStatusText(const QString& text);
     DrawStyle currentStyle() const;
     DrawTool* currentTool() const;
+    void connectLive();
+    // The instrument's pixel under a point of the view; nothing outside the picture.
+    std::optional<QPoint> instrumentPoint(const QPoint& at) const;
 
     QString m_settingsPath;
     std::unique_ptr<IniFile> m_settings;
@@ -86,6 +93,7 @@ private:
     QLineEdit* m_deviceEdit;
     QPushButton* m_openButton;
     QPushButton* m_captureButton;
+    QPushButton* m_liveButton;
     QCheckBox* m_resizeBox;
     QProgressBar* m_progressBar;
     QPushButton* m_saveButton;

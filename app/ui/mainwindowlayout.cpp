@@ -87,27 +87,35 @@ void MainWindow::buildLayout() {
         pictureButton(client, "openButton", QStringLiteral("Open COM port"), "port", {152, 4, 128, 32});
     m_captureButton = pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture",
                                     {283, 4, 128, 32});
+    m_captureButton->setShortcut(QKeySequence(Qt::Key_F5));
+    described(m_captureButton, QStringLiteral("Get screenshot (F5)"));
+    m_liveButton = pictureButton(client, "liveButton", QStringLiteral("Live"), "live", {414, 4, 62, 32});
+    m_liveButton->setCheckable(true);
+    m_liveButton->setShortcut(QKeySequence(Qt::Key_F6));
+    described(m_liveButton, QStringLiteral("Live screen: follow the instrument and touch it with the mouse (F6)"));
     m_resizeBox = named(new QCheckBox(QStringLiteral("Resize"), client), "resizeBox");
-    m_resizeBox->setGeometry(418, 2, 60, 18);
+    m_resizeBox->setGeometry(482, 2, 60, 18);
     m_resizeBox->setChecked(true);
     m_resizeBox->hide();
     m_progressBar = named(new QProgressBar(client), "progressBar");
     m_lightBackgroundBox =
         named(new QCheckBox(QStringLiteral("Light background"), client), "lightBackgroundBox");
-    m_lightBackgroundBox->setGeometry(418, 20, 124, 18);
+    m_lightBackgroundBox->setGeometry(482, 20, 124, 18);
     described(m_lightBackgroundBox, QStringLiteral("Invert the colours for printing (Ctrl+I)"));
-    m_progressBar->setGeometry(546, 15, 66, 12);
+    // In the status bar, where the capture's messages are.
+    m_progressBar->setFixedSize(166, 12);
+    statusBar()->addPermanentWidget(m_progressBar);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
-    m_copyButton = pictureButton(client, "copyButton", QStringLiteral("Copy"), "copy", {616, 4, 66, 32});
+    m_copyButton = pictureButton(client, "copyButton", QStringLiteral("Copy"), "copy", {656, 4, 66, 32});
     described(m_copyButton, QStringLiteral("Copy the picture to the clipboard (Ctrl+C)"));
-    m_saveButton = pictureButton(client, "saveButton", QStringLiteral("Save As"), "save", {685, 4, 78, 32});
+    m_saveButton = pictureButton(client, "saveButton", QStringLiteral("Save As"), "save", {725, 4, 78, 32});
     described(m_saveButton,
               QStringLiteral("Save the picture as a file (Ctrl+Shift+S; Ctrl+S saves at once)"));
-    m_helpButton = pictureButton(client, "helpButton", QStringLiteral("&Help"), "help", {768, 4, 75, 32});
+    m_helpButton = pictureButton(client, "helpButton", QStringLiteral("&Help"), "help", {808, 4, 75, 32});
     m_aboutButton =
-        pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {846, 4, 86, 32});
+        pictureButton(client, "aboutButton", QStringLiteral("About..."), "about", {886, 4, 86, 32});
 
     m_viewScroller = named(new QScrollArea(client), "viewScroller");
     m_viewScroller->setGeometry(2, 40, 806, 486);
@@ -123,7 +131,7 @@ void MainWindow::buildLayout() {
     for (const ModelInfo& m : modelTable())
         captions << QString::fromLatin1(m.caption);
     m_hardware = named(new HardwareGroup(QStringLiteral("Hardware"), captions, client), "hardwareGroup");
-    m_hardware->setGeometry(810, 40, 134, 178);
+    m_hardware->setGeometry(810, 40, 174, 178);
 
     buildToolGroups();
 
@@ -139,13 +147,13 @@ void MainWindow::buildLayout() {
 void MainWindow::buildToolGroups() {
     QWidget* client = centralWidget();
     auto* drawing = named(new QGroupBox(QStringLiteral("Drawing tools"), client), "drawingGroup");
-    drawing->setGeometry(810, 221, 134, 140);
+    drawing->setGeometry(810, 221, 174, 140);
     // Inner places count from below the group's caption.
     auto* tools = new QWidget(drawing);
-    tools->setGeometry(2, 17, 130, 121);
+    tools->setGeometry(2, 17, 170, 121);
     textLabel(tools, QStringLiteral("Text:"), 3, 1);
     m_labelEdit = named(new QLineEdit(tools), "labelEdit");
-    m_labelEdit->setGeometry(4, 16, 122, 23);
+    m_labelEdit->setGeometry(4, 16, 162, 23);
     m_labelEdit->setToolTip(QStringLiteral("Right click to place"));
 
     m_toolButtons = new QButtonGroup(this);
@@ -184,9 +192,9 @@ void MainWindow::buildToolGroups() {
     m_toolButtons->button(0)->setChecked(true);
 
     auto* settingsGroup = named(new QGroupBox(QStringLiteral("Settings"), client), "settingsGroup");
-    settingsGroup->setGeometry(810, 364, 134, 136);
+    settingsGroup->setGeometry(810, 364, 174, 136);
     auto* settings = new QWidget(settingsGroup);
-    settings->setGeometry(2, 17, 130, 117);
+    settings->setGeometry(2, 17, 170, 117);
     textLabel(settings, QStringLiteral("Font"), 6, 0);
     textLabel(settings, QStringLiteral("Text"), 63, 7);
     m_textColorButton = named(new ColorButton(QColor(255, 255, 0), settings), "textColorButton");

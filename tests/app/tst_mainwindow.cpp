@@ -77,7 +77,7 @@ private slots:
         MainWindow& w = fx.create();
         QVERIFY(fx.show());
         QCOMPARE(w.windowTitle(), QStringLiteral("Panel Snap SE v.0.96"));
-        QCOMPARE(w.size(), QSize(950, 550));
+        QCOMPARE(w.size(), QSize(990, 550));
         QCOMPARE(w.minimumSize(), w.maximumSize()); // fixed, no resize
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("9"));

@@ -212,6 +212,21 @@ void Copy(QPainter& p) {
     Sheet(p, QPointF(7.5, 5.5));
 }
 
+// A red dot sending out waves: the screen as it happens.
+void Live(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 30, 30));
+    p.drawEllipse(QPointF(10, 10), 3.0, 3.0);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= 2; ++i) {
+        p.setPen(QPen(QColor(220, 30, 30, 230 - 70 * i), 1.5, Qt::SolidLine, Qt::RoundCap));
+        const double r = 3.0 + 3.2 * i;
+        const QRectF box(10 - r, 10 - r, 2 * r, 2 * r);
+        p.drawArc(box, -45 * 16, 90 * 16);
+        p.drawArc(box, 135 * 16, 90 * 16);
+    }
+}
+
 // The program's icon: an instrument screen with a sweep trace and a camera shutter badge.
 void AppIcon(QPainter& p) {
     QLinearGradient shell(0, 1, 0, 19);
@@ -269,6 +284,7 @@ std::vector<NamedIcon> DrawIcons() {
         {QStringLiteral("rectangle.png"), Icon(20, Rectangle)},
         {QStringLiteral("marker.png"), Icon(20, Marker)},
         {QStringLiteral("copy.png"), Icon(20, Copy)},
+        {QStringLiteral("live.png"), Icon(20, Live)},
         {QStringLiteral("panelsnap.png"), Icon(64, AppIcon)},
     };
 }
