@@ -62,5 +62,7 @@ QString WindowFixture::statusText() const {
 }
 
 void WindowFixture::selectModel(int model) const {
-    QTest::mouseClick(child<HardwareGroup>("hardwareGroup")->item(model), Qt::LeftButton);
+    // On the round indicator: a radio button takes clicks on its indicator and caption only.
+    QRadioButton* item = child<HardwareGroup>("hardwareGroup")->item(model);
+    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(8, item->height() / 2));
 }
