@@ -15,6 +15,8 @@
 #include <linux/capability.h>
 #include <panelsnap_version.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(StandInFamily)
 
@@ -218,6 +220,22 @@ private slots:
         QVERIFY(r.out.isEmpty());
         QVERIFY2(QString::fromLocal8Bit(r.err).contains(said, Qt::CaseInsensitive), r.err.constData());
         QCOMPARE(filesLeft(), QStringList{});
+    }
+
+    // The one line that says how to get access, for a device owned by someone else.
+    void refusedPortSaysWhatToDo() {
+        if (::geteuid() != 0)
+            QSKIP("giving the device to another user needs root");
+        startInstrument({});
+        const QByteArray device = QFile::encodeName(m_vna->DevicePath());
+        QVERIFY(::chown(device.constData(), 65534, 65534) == 0 && ::chmod(device.constData(), 0600) == 0);
+        Run r;
+        run({QStringLiteral("capture"), QStringLiteral("-p"), m_vna->DevicePath()}, r, true);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(r.exitCode, int(ExitNoScreen));
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.contains("udev rule") && r.err.contains("usermod -aG"), r.err.constData());
     }
 
     // Wrong usage is refused before the port is touched.
