@@ -346,6 +346,20 @@ private slots:
             QCOMPARE(lines[i], portLine(ports[i]));
     }
 
+    // `ports --probe` for one device; in this process, where the stand-in answers.
+    void probesAPort() {
+        FakeInstrument::Options options;
+        options.family = StandInFamily::TinySaUltra;
+        startInstrument(options);
+        QVERIFY2(probePort(m_vna->DevicePath()).contains(QStringLiteral("ZS407")),
+                 qPrintable(m_heard.join(u'|')));
+        options.silent = true;
+        startInstrument(options);
+        QCOMPARE(probePort(m_vna->DevicePath()), QStringLiteral("no instrument answered"));
+        QVERIFY(
+            probePort(m_dir->filePath(QStringLiteral("ttyNone"))).contains(QStringLiteral("no such device")));
+    }
+
     void choosesTheFirstInstrument() {
         const auto port = [](const char* device, quint16 vid, quint16 pid, const char* product) {
             return SerialPortEntry{QString::fromLatin1(device), UsbDescriptor{vid != 0, vid, pid, QString(),
