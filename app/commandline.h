@@ -1,14 +1,36 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <optional>
 
 // Exit statuses of the command line, as scripts rely on them.
 enum ExitStatus { ExitWritten = 0, ExitNoScreen = 1, ExitUsage = 2, ExitNotWritten = 3 };
 
+// What `panelsnap capture` was asked to do.
+struct CaptureOptions {
+    QString port;             // empty: the first serial port that is an instrument
+    std::optional<int> model; // empty: identify the instrument (`auto`)
+    QString output;           // empty: the date-and-time name in the current folder
+    bool raw = false;
+    bool invert = false;
+    int scale = 1;
+};
+
 // True when the arguments ask for the command line (a subcommand, --help, --version) rather
-// than the window. Anything else that is not an option is an unknown subcommand: a usage error.
+// than the window. A first argument that is not an option is a subcommand, known or not, so
+// that a mistyped one is a usage error and not a window; other options are left to Qt's own
+// (-platform, -style ...) and open the window.
 bool wantsCommandLine(const QStringList& arguments);
 
 // Runs `panelsnap capture|ports|--help|--version` under a QCoreApplication; returns the exit
 // status. Output goes to stdout (the written path, the port list), messages to stderr.
 int runCommandLine(const QStringList& arguments);
+
+// Settings names ("H 4", "tinySA Ultra" ...) in any letter case. `auto` gives an empty
+// optional; a name that is no model's throws PanelError listing the names.
+std::optional<int> modelFromName(const QString& name);
+
+// The arguments after `capture` (with the program name in front, as QCommandLineParser takes
+// them). Throws PanelError with the usage message; sets `helpText` instead when help was asked.
+CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* helpText = nullptr);

@@ -66,9 +66,11 @@ QString SerialLink::openFailureReason(const QString& path) const {
         if (::access(native.constData(), R_OK | W_OK) != 0 && ::stat(native.constData(), &st) == 0) {
             const group* g = ::getgrgid(st.st_gid);
             const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
-            return QStringLiteral("You may not use this device: your user must be in the group \"%1\" "
-                                  "that owns it (usually dialout). Add yourself with "
-                                  "\"sudo usermod -aG %1 $USER\", then log out and in again.")
+            // The udev rule comes first: it needs no new login, and no group of its own.
+            return QStringLiteral("You may not use this device: install PanelSnap's udev rule "
+                                  "(70-panelsnap.rules, part of the package) and plug the instrument in "
+                                  "again, or join the group \"%1\" (\"sudo usermod -aG %1 $USER\", then "
+                                  "log in again).")
                 .arg(name);
         }
 #endif

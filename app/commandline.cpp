@@ -1,0 +1,204 @@
+#include "app/commandline.h"
+
+#include "app/capturecommand.h"
+#include "app/serialportlist.h"
+#include "decode/models.h"
+#include "decode/types.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+#include <panelsnap_version.h>
+
+namespace {
+
+const QString programName = QStringLiteral("panelsnap");
+
+void printOut(const QString& text) {
+    std::fputs(qPrintable(text), stdout);
+    std::fflush(stdout);
+}
+
+void printError(const QString& text) {
+    std::fputs(qPrintable(programName + QStringLiteral(": ") + text + QLatin1Char('\n')), stderr);
+}
+
+int usageError(const QString& text, const QString& subcommand = QString()) {
+    const QString help = subcommand.isEmpty() ? programName : programName + u' ' + subcommand;
+    printError(text + QStringLiteral("\nTry \"%1 --help\".").arg(help));
+    return ExitUsage;
+}
+
+// QCommandLineParser names the program by the path it was started with.
+QString subcommandHelp(const QCommandLineParser& parser, const QString& subcommand) {
+    QString text = parser.helpText();
+    const qsizetype end = text.indexOf(u'\n');
+    return text.replace(0, end, QStringLiteral("Usage: %1 %2 [options]").arg(programName, subcommand));
+}
+
+bool isHelp(const QString& argument) {
+    return argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+           argument == QLatin1String("-?") || argument == QLatin1String("--help-all");
+}
+
+bool isVersion(const QString& argument) {
+    return argument == QLatin1String("-v") || argument == QLatin1String("--version");
+}
+
+QString modelNames() {
+    QStringList names;
+    for (const ModelInfo& model : modelTable())
+        names << QStringLiteral("\"%1\"").arg(QString::fromUtf8(model.settingsName));
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or auto");
+}
+
+QString mainHelp() {
+    return QStringLiteral("Usage: panelsnap [COMMAND] [OPTIONS]\n"
+                          "Captures the screen of a NanoVNA or tinySA over its USB serial port.\n"
+                          "Without a command, opens the window.\n"
+                          "\n"
+                          "Commands:\n"
+                          "  capture   fetch the instrument's screen and write it to a picture file\n"
+                          "  ports     list the serial ports and the instruments on them\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this help; \"panelsnap COMMAND --help\" for a command's\n"
+                          "  -v, --version  show the version\n"
+                          "\n"
+                          "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
+                          "3 the file could not be written.\n");
+}
+
+int runPorts(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lists the serial ports: device, USB VID:PID, product and the instrument its USB "
+                       "descriptor names, separated by tabs."));
+    parser.addHelpOption();
+    const QCommandLineOption probe(QStringLiteral("probe"),
+                                   QStringLiteral("Also open each port and ask the device what it is."));
+    parser.addOption(probe);
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText(), QStringLiteral("ports"));
+    if (parser.isSet(QStringLiteral("help"))) {
+        printOut(subcommandHelp(parser, QStringLiteral("ports")));
+        return ExitWritten;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()),
+            QStringLiteral("ports"));
+    const QList<SerialPortEntry> ports = availableSerialPorts();
+    if (ports.isEmpty())
+        printError(QStringLiteral("No serial port was found."));
+    for (const SerialPortEntry& port : ports) {
+        QString line = portLine(port);
+        if (parser.isSet(probe))
+            line += u'\t' + probePort(port.device);
+        printOut(line + u'\n');
+    }
+    return ExitWritten;
+}
+
+} // namespace
+
+bool wantsCommandLine(const QStringList& arguments) {
+    if (arguments.size() < 2)
+        return false;
+    const QString& first = arguments.at(1);
+    return !first.startsWith(u'-') || isHelp(first) || isVersion(first);
+}
+
+std::optional<int> modelFromName(const QString& name) {
+    const QString wanted = name.trimmed();
+    if (wanted.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    for (int i = 0; i < modelCount(); ++i)
+        if (wanted.compare(QLatin1String(modelAt(i).settingsName), Qt::CaseInsensitive) == 0)
+            return i;
+    throw PanelError(QStringLiteral("Unknown model \"%1\": use %2.").arg(name, modelNames()));
+}
+
+CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* helpText) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Fetches the instrument's screen and writes it as a picture; prints the file's path."));
+    parser.addHelpOption();
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("The serial device (default: the first instrument found)."),
+                                  QStringLiteral("DEVICE"));
+    const QCommandLineOption model({QStringLiteral("m"), QStringLiteral("model")},
+                                   QStringLiteral("The model: %1 (default).").arg(modelNames()),
+                                   QStringLiteral("NAME"), QStringLiteral("auto"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The picture file: .png (default), .jpg or .bmp. Default: the date and time, "
+                       "in the current folder."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption raw(QStringLiteral("raw"),
+                                 QStringLiteral("Fetch the screen uncompressed even where the firmware can "
+                                                "compress it."));
+    const QCommandLineOption invert(QStringLiteral("invert"), QStringLiteral("Invert the colours."));
+    const QCommandLineOption scale(QStringLiteral("scale"),
+                                   QStringLiteral("Enlarge N times (1 to 4) with whole pixels."),
+                                   QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({port, model, output, raw, invert, scale});
+    if (!parser.parse(arguments))
+        throw PanelError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) && helpText) {
+        *helpText = subcommandHelp(parser, QStringLiteral("capture"));
+        return {};
+    }
+    if (!parser.positionalArguments().isEmpty())
+        throw PanelError(
+            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+
+    CaptureOptions options;
+    options.port = parser.value(port);
+    if (parser.isSet(port) && options.port.isEmpty())
+        throw PanelError(QStringLiteral("The port name is empty."));
+    options.model = modelFromName(parser.value(model));
+    options.output = parser.value(output);
+    if (parser.isSet(output) && options.output.isEmpty())
+        throw PanelError(QStringLiteral("The output file name is empty."));
+    options.raw = parser.isSet(raw);
+    options.invert = parser.isSet(invert);
+    bool ok = false;
+    options.scale = parser.value(scale).toInt(&ok);
+    if (!ok || options.scale < 1 || options.scale > 4)
+        throw PanelError(
+            QStringLiteral("The scale must be 1, 2, 3 or 4, not \"%1\".").arg(parser.value(scale)));
+    return options;
+}
+
+int runCommandLine(const QStringList& arguments) {
+    const QString first = arguments.value(1);
+    // The rest, with the program name in front as QCommandLineParser expects.
+    const QStringList rest = QStringList{programName} + arguments.mid(2);
+    if (first == QLatin1String("capture")) {
+        CaptureOptions options;
+        QString help;
+        try {
+            options = parseCaptureArguments(rest, &help);
+        } catch (const PanelError& e) {
+            return usageError(QString::fromUtf8(e.what()), first);
+        }
+        if (!help.isEmpty()) {
+            printOut(help);
+            return ExitWritten;
+        }
+        return runCapture(options);
+    }
+    if (first == QLatin1String("ports"))
+        return runPorts(rest);
+    if (isHelp(first) && arguments.size() == 2) {
+        printOut(mainHelp());
+        return ExitWritten;
+    }
+    if (isVersion(first) && arguments.size() == 2) {
+        printOut(QStringLiteral("PanelSnap %1\n").arg(QStringLiteral(PANELSNAP_VERSION)));
+        return ExitWritten;
+    }
+    if (first.startsWith(u'-'))
+        return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
+    return usageError(QStringLiteral("Unknown command \"%1\": use capture or ports.").arg(first));
+}

@@ -1,0 +1,92 @@
+#include "app/serialportlist.h"
+
+#include "capture/instrumentprobe.h"
+#include "capture/seriallink.h"
+#include "decode/models.h"
+#include "decode/types.h"
+
+#include <QEventLoop>
+#include <QSerialPortInfo>
+
+QList<SerialPortEntry> availableSerialPorts() {
+    QList<SerialPortEntry> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialPortEntry port;
+        port.device = info.systemLocation();
+        port.usb.hasIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        port.usb.vendorId = info.vendorIdentifier();
+        port.usb.productId = info.productIdentifier();
+        port.usb.manufacturer = info.manufacturer();
+        port.usb.product = info.description();
+        ports << port;
+    }
+    return ports;
+}
+
+QString firstInstrumentPort(const QList<SerialPortEntry>& ports) {
+    for (const SerialPortEntry& port : ports)
+        if (guessFromUsb(port.usb).family != InstrumentFamily::Unknown)
+            return port.device;
+    return {};
+}
+
+QString noInstrumentMessage(const QList<SerialPortEntry>& ports) {
+    if (ports.isEmpty())
+        return QStringLiteral("No serial port was found. Plug in the instrument, or name its device "
+                              "with -p.");
+    QStringList devices;
+    for (const SerialPortEntry& port : ports)
+        devices << port.device;
+    return QStringLiteral("None of the serial ports is a known instrument (seen: %1). Name the "
+                          "device with -p.")
+        .arg(devices.join(QStringLiteral(", ")));
+}
+
+QString instrumentFromUsb(const UsbDescriptor& usb) {
+    const UsbGuess guess = guessFromUsb(usb);
+    if (guess.model)
+        return QString::fromUtf8(modelAt(*guess.model).caption);
+    if (guess.family != InstrumentFamily::Unknown)
+        return familyName(guess.family);
+    return {};
+}
+
+QString portLine(const SerialPortEntry& port) {
+    const auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    const QString ids = port.usb.hasIds ? QStringLiteral("%1:%2")
+                                              .arg(port.usb.vendorId, 4, 16, QLatin1Char('0'))
+                                              .arg(port.usb.productId, 4, 16, QLatin1Char('0'))
+                                        : QString();
+    return QStringList{port.device, orDash(ids), orDash(port.usb.product.trimmed()),
+                       orDash(instrumentFromUsb(port.usb))}
+        .join(QLatin1Char('\t'));
+}
+
+QString probePort(const QString& device) {
+    SerialLink link;
+    InstrumentProbe probe(link);
+    SerialSettings settings;
+    settings.device = device;
+    try {
+        link.open(settings);
+    } catch (const PanelError& e) {
+        // The first line repeats the device; the second says why.
+        const QString text = QString::fromUtf8(e.what());
+        return text.section(QLatin1Char('\n'), -1);
+    }
+    QEventLoop loop;
+    QObject::connect(&link, &SerialLink::readyRead, &probe, [&] { probe.feed(link.readAll()); });
+    QObject::connect(&link, &SerialLink::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&probe, &InstrumentProbe::finished, &loop, &QEventLoop::quit);
+    // No descriptor: what is printed here is what answered, the USB guess has its own column.
+    probe.start(UsbDescriptor());
+    if (probe.isRunning())
+        loop.exec();
+    if (!link.isOpen())
+        return QStringLiteral("the device went away");
+    probe.cancel();
+    const InstrumentIdentity& identity = probe.identity();
+    if (identity.family == InstrumentFamily::Unknown)
+        return QStringLiteral("no instrument answered");
+    return identity.statusText();
+}

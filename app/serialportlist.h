@@ -1,0 +1,31 @@
+#pragma once
+
+#include "capture/identification.h"
+
+#include <QList>
+#include <QString>
+
+// A serial port as the system lists it, with what its USB descriptor says.
+struct SerialPortEntry {
+    QString device; // the path that opens it, e.g. /dev/ttyACM0
+    UsbDescriptor usb;
+};
+
+QList<SerialPortEntry> availableSerialPorts();
+
+// The first port whose USB descriptor names an instrument; empty when none does.
+QString firstInstrumentPort(const QList<SerialPortEntry>& ports);
+
+// Why no port could be chosen, naming the ports that were seen.
+QString noInstrumentMessage(const QList<SerialPortEntry>& ports);
+
+// "NanoVNA-H 4", a family name where the descriptor leaves the model open, or empty.
+QString instrumentFromUsb(const UsbDescriptor& usb);
+
+// One line of `panelsnap ports`: device, VID:PID, product and instrument, tab-separated, with
+// "-" for what is not known.
+QString portLine(const SerialPortEntry& port);
+
+// Opens the port and runs the probe as the window does on opening, in a local event loop:
+// what answered ("tinySA ULTRA+ ZS407, firmware ..."), "no answer", or why it did not open.
+QString probePort(const QString& device);
