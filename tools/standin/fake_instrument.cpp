@@ -120,7 +120,7 @@ void FakeInstrument::OnReadable() {
     if (m_master < 0 || m_options.silent)
         return; // a receiver hung up, or the instrument sleeps
     Queue(output);
-    if (m_firmware.isLive() && !m_liveTimer->isActive())
+    if (m_firmware.isLive() && !m_liveTimer->isActive() && !m_livePaused)
         m_liveTimer->start();
     else if (!m_firmware.isLive())
         m_liveTimer->stop();
@@ -207,4 +207,12 @@ void FakeInstrument::Pump() {
             m_readyNs = qMax(m_readyNs, now) + qint64(m_options.paceMs) * 1'000'000;
     }
     m_writeNotifier->setEnabled(false);
+}
+
+void FakeInstrument::SetLivePaused(bool paused) {
+    m_livePaused = paused;
+    if (paused)
+        m_liveTimer->stop();
+    else if (m_firmware.isLive())
+        m_liveTimer->start();
 }

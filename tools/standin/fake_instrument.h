@@ -53,6 +53,8 @@ public:
     QByteArray CaptureReply() const;
     // As if the cable were pulled: the other side sees a hangup.
     void Hangup();
+    // Holds the animated live screen still (pushes already sent still arrive), or lets it go on.
+    void SetLivePaused(bool paused);
 
 signals:
     // A command line as the firmware took it (for the binary protocol: the command in hex).
@@ -87,4 +89,5 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_paceTimer = nullptr;
     QTimer* m_liveTimer = nullptr;
+    bool m_livePaused = false;
 };
