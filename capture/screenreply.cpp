@@ -132,8 +132,14 @@ ScreenReply::Result ScreenReply::stalled() {
             return fail(m_compressed.message());
         return Result::Waiting;
     }
-    if (m_kind == Kind::V2)
+    if (m_kind == Kind::V2) {
+        // Short of its header the reply has no size to report progress against.
+        if (m_bytesReceived > 0 && m_v2.size().isEmpty())
+            return fail(QStringLiteral("The instrument stopped inside the screen's header (%1 of %2 bytes).")
+                            .arg(m_bytesReceived)
+                            .arg(V2FrameParser::headerBytes));
         return Result::Waiting;
+    }
     const CaptureResult r = m_stream.stalled();
     return r == CaptureResult::Waiting ? Result::Waiting : fromStream(r);
 }

@@ -195,6 +195,9 @@ private slots:
         QTest::newRow("V2, taller than 1024")
             << Kind::V2 << QSize(320, 240) << v2Header(2, 1025) + smallRaw << false << Result::Failed << none
             << false << "1025" << Bounds{};
+        QTest::newRow("V2, truncated inside the header, then silence")
+            << Kind::V2 << QSize(320, 240) << v2Header(24, 6).left(3) << true << Result::Failed << none
+            << false << "header (3 of 5 bytes)" << Bounds{};
         QTest::newRow("V2, truncated, then silence")
             << Kind::V2 << QSize(320, 240) << v2Header(24, 6) + smallRaw.chopped(1) << true << Result::Waiting
             << none << false << QString() << Bounds{};
