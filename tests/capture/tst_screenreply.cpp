@@ -148,6 +148,16 @@ private slots:
             << Kind::Compressed << small.size() << rleEcho + "capture?\r\n" + prompt << false
             << Result::Failed << none << false << "capture" << Bounds{};
 
+        QTest::newRow("compressed asked, a refusal ahead of the echo")
+            << Kind::Compressed << small.size() << "capture?\r\n" + prompt + rleEcho + smallRle + prompt
+            << false << Result::Failed << none << false << "capture" << Bounds{};
+        QTest::newRow("compressed, 4000 bytes of noise ahead of the echo")
+            << Kind::Compressed << small.size() << QByteArray(4000, 'x') + rleEcho + smallRle + prompt
+            << false << Result::Completed << small << true << QString() << Bounds{4000, 4013};
+        QTest::newRow("compressed, 5000 bytes of noise ahead of the echo")
+            << Kind::Compressed << small.size() << QByteArray(5000, 'x') + rleEcho + smallRle + prompt
+            << false << Result::Failed << none << false << "did not take the capture command"
+            << Bounds{4096, 5000};
         QTest::newRow("compressed, hand-made, good")
             << Kind::Compressed << small4x2 << rleEcho + handMadeCompressed({fourBlack, fourBlack}) + prompt
             << false << Result::Completed << QImage() << true << QString() << Bounds{};
