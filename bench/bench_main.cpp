@@ -25,6 +25,7 @@ constexpr SummaryLine SummaryLines[] = {
     {"receive", "worst chunked/whole receive ratio"},
     {"live", "live pushes per second"},
     {"compressed", "worst compressed/raw decode ratio"},
+    {"capture", "compressed capture speed-up at 115200 baud"},
 };
 
 } // namespace

@@ -50,18 +50,23 @@ ScreenReply::Result ScreenReply::append(QByteArrayView chunk) {
 
 ScreenReply::Result ScreenReply::appendCompressed(QByteArrayView chunk) {
     if (!m_echoSeen) {
+        const qsizetype chunkStart = m_beforeEcho.size();
         m_beforeEcho.append(chunk);
         const qsizetype at = m_beforeEcho.indexOf(compressedEcho);
-        if (at < 0) {
-            if (m_beforeEcho.size() > CaptureStream::margin)
-                return fail(QStringLiteral("The instrument did not take the capture command (%1 bytes and no "
-                                           "answer to it). Is this the right port and model?")
-                                .arg(m_bytesReceived));
-            // A refusal ("capture?") and stale prompts are judged as a raw reply would be.
-            if (m_stream.append(chunk) == CaptureResult::NoScreenDumpCommand)
-                return fail(m_stream.message());
+        // Judged by where the echo starts, not by how much has come, so that the outcome does not
+        // depend on how the reply was cut into chunks.
+        if (at > CaptureStream::margin ||
+            (at < 0 && m_beforeEcho.size() >= CaptureStream::margin + compressedEcho.size()))
+            return fail(QStringLiteral("The instrument did not take the capture command (%1 bytes and no "
+                                       "answer to it). Is this the right port and model?")
+                            .arg(m_bytesReceived));
+        // A refusal ("capture?") and stale prompts ahead of the echo are judged as a raw reply
+        // would be; what follows the echo is the screen's and could spell anything.
+        const qsizetype ahead = at < 0 ? chunk.size() : std::max<qsizetype>(0, at - chunkStart);
+        if (m_stream.append(chunk.first(ahead)) == CaptureResult::NoScreenDumpCommand)
+            return fail(m_stream.message());
+        if (at < 0)
             return Result::Waiting;
-        }
         m_echoSeen = true;
         chunk = QByteArrayView(m_beforeEcho).sliced(at + compressedEcho.size());
         const Result r = fromCompressed(m_compressed.append(chunk));
@@ -132,8 +137,14 @@ ScreenReply::Result ScreenReply::stalled() {
             return fail(m_compressed.message());
         return Result::Waiting;
     }
-    if (m_kind == Kind::V2)
+    if (m_kind == Kind::V2) {
+        // Short of its header the reply has no size to report progress against.
+        if (m_bytesReceived > 0 && m_v2.size().isEmpty())
+            return fail(QStringLiteral("The instrument stopped inside the screen's header (%1 of %2 bytes).")
+                            .arg(m_bytesReceived)
+                            .arg(V2FrameParser::headerBytes));
         return Result::Waiting;
+    }
     const CaptureResult r = m_stream.stalled();
     return r == CaptureResult::Waiting ? Result::Waiting : fromStream(r);
 }

@@ -13,7 +13,7 @@
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
 #include "capture/devicename.h"
-#include "capture/rawfile.h"
+#include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
 #include "decode/models.h"
 #include "decode/types.h"
@@ -256,16 +256,11 @@ void MainWindow::openRawCapture() {
     m_openRawDialog->setDirectory(QDir::current());
     if (m_openRawDialog->exec() != QDialog::Accepted || m_openRawDialog->selectedFiles().isEmpty())
         return;
-    TByteArr bytes;
-    loadRawCapture(m_openRawDialog->selectedFiles().constFirst(), bytes); // an unusable file ends here
-    // A raw file is always an 800 x 480 frame, read in the selected model's byte order.
-    FrameFormat format = modelAt(m_session.model()).frame;
-    format.width = 800;
-    format.height = 480;
-    QImage frame;
-    decodeFrame(format, reinterpret_cast<const char*>(bytes.data()), format.pixelBytes(), frame);
+    // Raw or compressed; an unusable file ends here.
+    const QImage frame =
+        loadSavedCapture(m_openRawDialog->selectedFiles().constFirst(), modelAt(m_session.model()).frame);
     m_picture->setImage(frame);
-    m_viewScroller->setFixedSize(804, 484);
+    m_viewScroller->setFixedSize(frame.width() + 4, frame.height() + 4);
 }
 
 void MainWindow::showHelp() {
