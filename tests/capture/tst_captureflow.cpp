@@ -44,8 +44,7 @@ class TestCaptureFlow : public QObject {
     }
     QPushButton* button(const char* name) { return m_fx->child<QPushButton>(name); }
     void openPort() {
-        m_fx->child<QLineEdit>("deviceEdit")->setText(m_vna->DevicePath());
-        QTest::mouseClick(button("openButton"), Qt::LeftButton);
+        m_fx->openPort(m_vna->DevicePath());
     }
 
 private slots:

@@ -40,8 +40,7 @@ class TestIdentifyFlow : public QObject {
         m_vna = std::make_unique<FakeInstrument>(options);
         m_vna->Start();
         connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
-        m_fx->child<QLineEdit>("deviceEdit")->setText(m_vna->DevicePath());
-        QTest::mouseClick(m_fx->child<QPushButton>("openButton"), Qt::LeftButton);
+        m_fx->openPort(m_vna->DevicePath());
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QTest::mouseClick(m_fx->child<QPushButton>("captureButton"), Qt::LeftButton);
     }

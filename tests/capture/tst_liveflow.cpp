@@ -33,11 +33,19 @@ class TestLiveFlow : public QObject {
         m_vna = std::make_unique<FakeInstrument>(options);
         m_vna->Start();
         connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
-        m_fx->child<QLineEdit>("deviceEdit")->setText(m_vna->DevicePath());
-        QTest::mouseClick(m_fx->child<QPushButton>("openButton"), Qt::LeftButton);
+        m_fx->openPort(m_vna->DevicePath());
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
         QTest::keyClick(&m_fx->window(), Qt::Key_F6);
         QTRY_VERIFY(liveButton()->isChecked()); // a shortcut clicks its button a moment later
+    }
+    // Live on a NanoVNA-H 4 with a quickly moving screen, once its pushes have begun.
+    void goLiveOnH4() {
+        FakeInstrument::Options options;
+        options.family = StandInFamily::NanoVnaH4;
+        options.liveIntervalMs = 40;
+        goLive(options, false);
+        if (!QTest::currentTestFailed())
+            QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("refresh on")), timeoutMs);
     }
     QPushButton* liveButton() const { return m_fx->child<QPushButton>("liveButton"); }
     QImage expectedPicture(bool resize) const {
@@ -107,13 +115,9 @@ private slots:
 
     // Off: "refresh off" goes out, the picture stays still and the drawing tools work on it.
     void liveOffFreezesThePictureForDrawing() {
-        FakeInstrument::Options options;
-        options.family = StandInFamily::NanoVnaH4;
-        options.liveIntervalMs = 40;
-        goLive(options, false);
+        goLiveOnH4();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("refresh on")), timeoutMs);
         liveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("refresh off")), timeoutMs);
         QTest::qWait(200);
@@ -128,13 +132,9 @@ private slots:
     }
 
     void unplugWhileLive() {
-        FakeInstrument::Options options;
-        options.family = StandInFamily::NanoVnaH4;
-        options.liveIntervalMs = 40;
-        goLive(options, false);
+        goLiveOnH4();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("refresh on")), timeoutMs);
         m_vna->Hangup();
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->errors.size(), 1, timeoutMs);
         QVERIFY(m_fx->errors.first().contains(QStringLiteral("disconnected")));

@@ -8,23 +8,14 @@
 #include "decode/types.h"
 #include "support/testutil.h"
 #include "support/windowfixture.h"
+#include "support/wirebytes.h"
 
 #include <QFileDialog>
 #include <QTest>
 
 namespace {
 
-const QByteArray rawEcho = QByteArrayLiteral("capture\r\n");
-const QByteArray rleEcho = QByteArrayLiteral("capture rle\r\n");
-const QByteArray prompt = QByteArrayLiteral("ch> ");
-
-QByteArray le16(int v) {
-    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
-}
-
-QByteArray compressed(const QImage& screen) {
-    return encodeCompressedFrame(screen, paletteOfScreen(screen));
-}
+using namespace WireBytes;
 
 // A compressed 4 x 2 screen of two colours with the rows given.
 QByteArray handMade(const QByteArrayList& rows) {

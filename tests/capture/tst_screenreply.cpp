@@ -4,6 +4,7 @@
 #include "decode/compressedframe.h"
 #include "decode/encode.h"
 #include "decode/palettescreen.h"
+#include "support/wirebytes.h"
 
 #include <QTest>
 #include <set>
@@ -16,13 +17,7 @@ Q_DECLARE_METATYPE(ScreenReply::Result)
 
 namespace {
 
-const QByteArray rawEcho = QByteArrayLiteral("capture\r\n");
-const QByteArray rleEcho = QByteArrayLiteral("capture rle\r\n");
-const QByteArray prompt = QByteArrayLiteral("ch> ");
-
-QByteArray le16(int v) {
-    return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
-}
+using namespace WireBytes;
 
 FrameFormat plainFormat(QSize size) {
     return FrameFormat{size.width(), size.height(), false, false, false};
@@ -30,10 +25,6 @@ FrameFormat plainFormat(QSize size) {
 
 QByteArray rawFrame(const QImage& screen) {
     return encodeFrame(plainFormat(screen.size()), screen);
-}
-
-QByteArray compressed(const QImage& screen) {
-    return encodeCompressedFrame(screen, paletteOfScreen(screen));
 }
 
 QByteArray v2Header(int width, int height, int bitsPerPixel = 16) {

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
@@ -65,4 +67,9 @@ void WindowFixture::selectModel(int model) const {
     // On the round indicator: a radio button takes clicks on its indicator and caption only.
     QRadioButton* item = child<HardwareGroup>("hardwareGroup")->item(model);
     QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(8, item->height() / 2));
+}
+
+void WindowFixture::openPort(const QString& device) const {
+    child<QLineEdit>("deviceEdit")->setText(device);
+    QTest::mouseClick(child<QPushButton>("openButton"), Qt::LeftButton);
 }

@@ -38,6 +38,8 @@ public:
     QImage shown() const;
     QString statusText() const;
     void selectModel(int model) const;
+    // Types the device into the device box and presses "Open COM port".
+    void openPort(const QString& device) const;
 
     QStringList errors;
 
