@@ -24,16 +24,21 @@ template <typename F> void guarded(QWidget* parent, F&& body) {
     }
 }
 
+// A handler run under guarded(). Its call takes exactly the arguments the handler takes, so
+// Qt's connect sees how many of the signal's arguments are used.
+template <typename Handler> struct GuardedHandler {
+    QWidget* window;
+    Handler handler;
+
+    template <typename... Args, std::enable_if_t<std::is_invocable_v<const Handler&, const Args&...>, int> = 0>
+    void operator()(const Args&... args) const {
+        guarded(window, [&] { handler(args...); });
+    }
+};
+
 // Connects a signal to a handler that runs under guarded(). The handler takes the signal's
-// arguments or none.
+// first arguments or none.
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QWidget* window, Handler handler) {
-    return QObject::connect(sender, signal, window, [window, handler](const auto&... args) {
-        guarded(window, [&] {
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    });
+    return QObject::connect(sender, signal, window, GuardedHandler<Handler>{window, std::move(handler)});
 }
