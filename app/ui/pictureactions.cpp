@@ -43,7 +43,8 @@ PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollAre
     buildDialogs();
     m_window->setAcceptDrops(true);
     m_window->installEventFilter(this);
-    m_scroller->widget()->installEventFilter(this);
+    m_view = m_scroller->widget();
+    m_view->installEventFilter(this);
     // A pasted picture may be larger than the room for it.
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -215,7 +216,9 @@ QMimeData* PictureActions::dragData() {
 bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window)
         return dropEvent(event);
-    if (watched == m_scroller->widget())
+    // The scroller may be half destroyed when its children's last events come: only the
+    // pointer kept from the start is compared.
+    if (watched == m_view)
         return viewMouseEvent(event);
     return false;
 }
@@ -254,7 +257,7 @@ bool PictureActions::viewMouseEvent(QEvent* event) {
 }
 
 void PictureActions::startDrag() {
-    auto* drag = new QDrag(m_scroller->widget());
+    auto* drag = new QDrag(m_view);
     drag->setMimeData(dragData());
     drag->setPixmap(QPixmap::fromImage(m_picture->image().scaled(160, 96, Qt::KeepAspectRatio)));
     drag->exec(Qt::CopyAction);

@@ -61,6 +61,7 @@ private:
     QMainWindow* m_window;
     Picture* m_picture;
     QScrollArea* m_scroller;
+    QWidget* m_view = nullptr; // the scroller's view, whose mouse events start a drag
     QCheckBox* m_lightBackgroundBox = nullptr;
     QFileDialog* m_saveDialog = nullptr;
     QFileDialog* m_openDialog = nullptr;
