@@ -1,5 +1,7 @@
 #include "instrumentfirmware.h"
 
+#include "capture/livepush.h"
+
 #include "decode/encode.h"
 #include "wireformats.h"
 
@@ -164,7 +166,7 @@ void InstrumentFirmware::appendPushes(const QVector<QRect>& areas, Output& out) 
             if (!cells.contains(cell))
                 cells << cell;
     for (const QRect& cell : cells)
-        append(out, StandInWire::bulkPush(cell, m_screen.image(), pushTrailer()));
+        append(out, encodeBulkPush(cell, m_screen.image(), pushTrailer()));
 }
 
 InstrumentFirmware::Output InstrumentFirmware::liveStep() {
@@ -176,7 +178,7 @@ InstrumentFirmware::Output InstrumentFirmware::liveStep() {
     if (++m_liveSteps % 8 == 0) {
         quint16 colour = 0;
         const QRect area = m_screen.toggleStatus(&colour);
-        append(out, StandInWire::fillPush(area, colour, pushTrailer()));
+        append(out, encodeFillPush(area, colour, pushTrailer()));
     }
     return out;
 }
@@ -188,8 +190,8 @@ QByteArray InstrumentFirmware::rawFrame() const {
     return encodeFrame(format, m_screen.image());
 }
 
-QByteArray InstrumentFirmware::pushTrailer() const {
-    return m_family.firmware == FirmwareKind::TinySa ? prompt : prompt + "\r\n";
+PushTrailer InstrumentFirmware::pushTrailer() const {
+    return m_family.firmware == FirmwareKind::TinySa ? PushTrailer::Prompt : PushTrailer::PromptCrLf;
 }
 
 bool InstrumentFirmware::hasLiveScreen() const {

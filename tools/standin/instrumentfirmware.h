@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/livepush.h"
+
 #include "firmwarerelease.h"
 #include "instrumentscreen.h"
 #include "standinfamily.h"
@@ -51,7 +53,7 @@ public:
     // The pixel bytes of a raw capture of the current screen.
     QByteArray rawFrame() const;
     // What ends each push: "ch> \r\n" on NanoVNA-D, "ch> " on tinySA.
-    QByteArray pushTrailer() const;
+    PushTrailer pushTrailer() const;
 
     static const QByteArray prompt;
 

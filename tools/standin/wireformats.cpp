@@ -17,13 +17,6 @@ void appendWordBigEndian(QByteArray& out, quint16 word) {
     out.append(char(word & 0xFF));
 }
 
-void appendPushHeader(QByteArray& out, const char* marker, const QRect& r) {
-    out.append(marker, 6);
-    appendU16(out, r.x());
-    appendU16(out, r.y());
-    appendU16(out, r.width());
-    appendU16(out, r.height());
-}
 } // namespace
 
 namespace StandInWire {
@@ -94,23 +87,6 @@ std::vector<QByteArray> splitRows(const QByteArray& frame, int rowBytes) {
     for (qsizetype at = 0; at < frame.size(); at += rowBytes)
         rows.push_back(frame.mid(at, rowBytes));
     return rows;
-}
-
-QByteArray bulkPush(const QRect& region, const QImage& screen, const QByteArray& trailer) {
-    QByteArray out;
-    out.reserve(14 + 2 * region.width() * region.height() + trailer.size());
-    appendPushHeader(out, "bulk\r\n", region);
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            appendWordBigEndian(out, rgbToRgb565(screen.pixel(x, y)));
-    return out + trailer;
-}
-
-QByteArray fillPush(const QRect& region, quint16 rgb565, const QByteArray& trailer) {
-    QByteArray out;
-    appendPushHeader(out, "fill\r\n", region);
-    appendWordBigEndian(out, rgb565);
-    return out + trailer;
 }
 
 QByteArray v2ScreenHeader(int width, int height) {

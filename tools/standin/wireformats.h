@@ -6,9 +6,10 @@
 #include <QVector>
 #include <vector>
 
-// The stand-in's own encoders for the replies the firmware compresses or pushes. The app's
-// encoders for the same formats live in decode/ and capture/; these stay separate so the
-// stand-in checks the app rather than agreeing with it by construction.
+// The stand-in's own encoder for the compressed screen, split where the firmware pauses to read
+// back each row; it stays apart from decode/'s so the stand-in checks the app's decoder rather
+// than agreeing with it by construction. Live pushes use capture/livepush.h, whose bytes its
+// tests check against hand-written firmware output.
 namespace StandInWire {
 
 // One row of palette indices as PackBits: a control byte c read as signed, 0..127 copies the next
@@ -25,10 +26,6 @@ CompressedCapture compressedCapture(const QImage& screen, const QVector<quint16>
 
 // Raw capture rows as the family sends them, one part per row of the frame buffer.
 std::vector<QByteArray> splitRows(const QByteArray& frame, int rowBytes);
-
-// Live-screen pushes: the marker, int16 LE x, y, w, h, the payload, the family's trailer.
-QByteArray bulkPush(const QRect& region, const QImage& screen, const QByteArray& trailer);
-QByteArray fillPush(const QRect& region, quint16 rgb565, const QByteArray& trailer);
 
 // The NanoVNA V2 screenshot header: u16 LE width, u16 LE height, u8 bits per pixel.
 QByteArray v2ScreenHeader(int width, int height);
