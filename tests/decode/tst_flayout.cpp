@@ -6,6 +6,7 @@
 #include "support/testscreens.h"
 
 #include <QTest>
+#include <algorithm>
 
 namespace {
 

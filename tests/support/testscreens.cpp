@@ -133,12 +133,15 @@ QImage builtInPaletteScreen(int width, int height) {
 
 namespace {
 
+// The NanoVNA-F screen.
 const int W = 800, H = 480;
+
 QImage blank(QRgb c) {
     QImage i(W, H, QImage::Format_RGB32);
     i.fill(c);
     return i;
 }
+
 void grid(QImage& img, int dx, int dy, QRgb c) {
     for (int x = 0; x < W; x += dx)
         for (int y = 0; y < H; ++y)
@@ -147,6 +150,7 @@ void grid(QImage& img, int dx, int dy, QRgb c) {
         for (int x = 0; x < W; ++x)
             img.setPixel(x, y, c);
 }
+
 void noise(QImage& img, QRect r, quint32 seed) {
     QRandomGenerator rng(seed);
     for (int y = r.top(); y <= r.bottom(); ++y)
@@ -155,6 +159,8 @@ void noise(QImage& img, QRect r, quint32 seed) {
             img.setPixel(x, y, qRgb(int(v & 0xF8), int((v >> 8) & 0xFC), int((v >> 16) & 0xF8)));
         }
 }
+
+// A page of marker readouts: dense one-pixel strokes.
 QImage textScreen() {
     QImage img = blank(qRgb(0, 0, 0));
     QPainter p(&img);
@@ -178,6 +184,9 @@ QImage textScreen() {
     }
     return img;
 }
+
+// Full-height one-pixel lines at random places over a grid: every column repeats down the
+// screen, which once fooled a test that looked along rows only.
 QImage thinLines(bool withNoise) {
     QImage img = blank(qRgb(0, 0, 0));
     grid(img, 80, 48, qRgb(64, 64, 64));
@@ -192,6 +201,7 @@ QImage thinLines(bool withNoise) {
         noise(img, QRect(600, 360, 64, 48), 3);
     return img;
 }
+
 QImage horizontalLines() {
     QImage img = blank(qRgb(0, 0, 0));
     grid(img, 80, 48, qRgb(64, 64, 64));
@@ -203,11 +213,15 @@ QImage horizontalLines() {
     }
     return img;
 }
+
+// Repeats every half screen both ways: read as v2.2 it is the same grid with every pixel
+// doubled, so nothing tells the layouts apart.
 QImage periodicGrid() {
     QImage img = blank(qRgb(0, 0, 0));
     grid(img, 50, 40, qRgb(128, 128, 128));
     return img;
 }
+
 QImage shapes() {
     QImage img = blank(qRgb(0, 0, 64));
     QPainter p(&img);
@@ -225,6 +239,7 @@ QImage shapes() {
     }
     return img;
 }
+
 QImage mostlyFlat() {
     QImage img = blank(qRgb(0, 0, 64));
     QPainter p(&img);
@@ -238,11 +253,14 @@ QImage mostlyFlat() {
     p.drawText(QRect(10, 10, 300, 20), Qt::AlignLeft, QStringLiteral("CH0 S11"));
     return img;
 }
+
 QImage pureNoise() {
     QImage img = blank(0);
     noise(img, img.rect(), 5);
     return img;
 }
+
+// Noise of two colours: runs repeat by chance as often everywhere.
 QImage twoColourNoise() {
     QImage img = blank(0);
     QRandomGenerator rng(13);
@@ -259,7 +277,8 @@ std::vector<NamedScreen> fLayoutScreens() {
         {QStringLiteral("plot with a noise block"), builtInTestScreen(W, H, 5), proves},
         {QStringLiteral("instrument screen"), builtInPaletteScreen(W, H), proves},
         // Dotted grid lines, as NanoVNA firmware draws them: the hardest kind of screen here.
-        {QStringLiteral("the stand-in's screen, dotted grid"), InstrumentScreen(W, H, false, 1).image(), proves},
+        {QStringLiteral("the stand-in's screen, dotted grid"), InstrumentScreen(W, H, false, 1).image(),
+         proves},
         {QStringLiteral("text"), textScreen(), proves},
         {QStringLiteral("thin vertical lines over a grid, small noisy block"), thinLines(true), proves},
         {QStringLiteral("thin vertical lines over a grid"), thinLines(false), proves},
