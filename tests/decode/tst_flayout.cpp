@@ -36,7 +36,8 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther_data() {
     for (const NamedScreen& s : fLayoutScreens())
         for (const int sent : {v31, v22})
             QTest::addRow("%s, sent as %s", qPrintable(s.name), modelAt(sent).settingsName)
-                << encodeFrame(modelAt(sent).frame, s.image) << sent << s.tellsLayouts;
+                << encodeFrame(modelAt(sent).frame, s.image) << sent
+                << (sent == v31 ? s.provesPlain : s.provesQuadrants);
 }
 
 void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther() {
@@ -57,9 +58,9 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther() {
 void TestFLayout::marginOverTheTable() {
     double lowestPlain = 1e9, highestQuadrants = 0;
     for (const NamedScreen& s : fLayoutScreens()) {
-        if (!s.tellsLayouts)
-            continue;
         for (const int sent : {v31, v22}) {
+            if (!(sent == v31 ? s.provesPlain : s.provesQuadrants))
+                continue;
             const FLayoutEvidence e = measureFLayout(encodeFrame(modelAt(sent).frame, s.image));
             qInfo("%-42s %s: ratio %9.2f, rows %.3f/%.3f/%.3f, columns %.3f/%.3f/%.3f, balance %.2f",
                   qPrintable(s.name), modelAt(sent).settingsName, e.ratio(), e.rows.plain, e.rows.within,

@@ -272,22 +272,23 @@ QImage twoColourNoise() {
 } // namespace
 // Texts are drawn with the system's font, so these need a QGuiApplication.
 std::vector<NamedScreen> fLayoutScreens() {
-    const bool proves = true, provesNothing = false;
+    const bool proves = true, provesNot = false;
     return {
-        {QStringLiteral("plot with a noise block"), builtInTestScreen(W, H, 5), proves},
-        {QStringLiteral("instrument screen"), builtInPaletteScreen(W, H), proves},
+        {QStringLiteral("plot with a noise block"), builtInTestScreen(W, H, 5), proves, proves},
+        {QStringLiteral("instrument screen"), builtInPaletteScreen(W, H), proves, proves},
         // Dotted grid lines, as NanoVNA firmware draws them: the hardest kind of screen here.
         {QStringLiteral("the stand-in's screen, dotted grid"), InstrumentScreen(W, H, false, 1).image(),
+         proves, proves},
+        {QStringLiteral("text"), textScreen(), proves, proves},
+        {QStringLiteral("thin vertical lines over a grid, small noisy block"), thinLines(true), proves,
          proves},
-        {QStringLiteral("text"), textScreen(), proves},
-        {QStringLiteral("thin vertical lines over a grid, small noisy block"), thinLines(true), proves},
-        {QStringLiteral("thin vertical lines over a grid"), thinLines(false), proves},
-        {QStringLiteral("thin horizontal lines over a grid"), horizontalLines(), proves},
-        {QStringLiteral("shapes and flat areas"), shapes(), proves},
-        {QStringLiteral("mostly flat"), mostlyFlat(), proves},
-        {QStringLiteral("grid repeating every half screen"), periodicGrid(), provesNothing},
-        {QStringLiteral("noise"), pureNoise(), provesNothing},
-        {QStringLiteral("black and white noise"), twoColourNoise(), provesNothing},
-        {QStringLiteral("flat"), blank(qRgb(0, 0, 0)), provesNothing},
+        {QStringLiteral("thin vertical lines over a grid"), thinLines(false), proves, proves},
+        {QStringLiteral("thin horizontal lines over a grid"), horizontalLines(), proves, proves},
+        {QStringLiteral("shapes and flat areas"), shapes(), proves, proves},
+        {QStringLiteral("mostly flat"), mostlyFlat(), proves, proves},
+        {QStringLiteral("grid repeating every half screen"), periodicGrid(), provesNot, proves},
+        {QStringLiteral("noise"), pureNoise(), provesNot, provesNot},
+        {QStringLiteral("black and white noise"), twoColourNoise(), provesNot, provesNot},
+        {QStringLiteral("flat"), blank(qRgb(0, 0, 0)), provesNot, provesNot},
     };
 }

@@ -18,7 +18,10 @@ QImage builtInPaletteScreen(int width, int height);
 struct NamedScreen {
     QString name;
     QImage image;
-    bool tellsLayouts = true; // false where no reading of the frame can be proved
+    // Whether its frame in each layout proves that layout; a screen that repeats every half
+    // screen proves v2.2 when sent so, but not v3.1.
+    bool provesPlain = true;
+    bool provesQuadrants = true;
 };
 
 // 800 x 480 screens of every kind the NanoVNA-F layouts must be told apart on, and of the kinds

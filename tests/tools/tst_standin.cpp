@@ -1,4 +1,5 @@
 #include "decode/encode.h"
+#include "decode/types.h"
 #include "wireformats.h"
 #include "wirereader.h"
 
