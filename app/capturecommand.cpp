@@ -160,7 +160,8 @@ int runCapture(const CaptureOptions& options) {
     if (picture.isNull()) {
         if (terminal)
             std::fputs("\r\033[K", stderr);
-        printError(failure ? commandLineFailureText(*failure, options) : QStringLiteral("No screen arrived."));
+        printError(failure ? commandLineFailureText(*failure, options)
+                           : QStringLiteral("No screen arrived."));
         return ExitNoScreen;
     }
 
@@ -198,7 +199,8 @@ QString commandLineFailureText(const CaptureFailure& failure, const CaptureOptio
         return text;
     }
     case Reason::NoAnswer:
-        return QStringLiteral("The instrument on %1 did not answer. Check that it is switched on and that %2.")
+        return QStringLiteral(
+                   "The instrument on %1 did not answer. Check that it is switched on and that %2.")
             .arg(failure.device, portAndModel);
     case Reason::NotAScreen:
         return facts + QStringLiteral(" Check that the device on %1 is the instrument and that %2.")

@@ -58,8 +58,8 @@ QString comparableName(const QString& name) {
 // Names users meet outside the settings file and the captions: the stand-in's families, the
 // firmware's own names. Each is a comparableName().
 const std::pair<const char*, const char*> modelAliases[] = {
-    {"h", "Tavro"},       {"nanovnah", "Tavro"}, {"nanovnad", "Tavro"},     {"nanovna", "Tavro"},
-    {"litevna", "V2"},    {"nanovnav2", "V2"},   {"tinysa4", "tinySA Ultra"},
+    {"h", "Tavro"},    {"nanovnah", "Tavro"}, {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
+    {"litevna", "V2"}, {"nanovnav2", "V2"},   {"tinysa4", "tinySA Ultra"},
 };
 
 // The extensions a picture is written with; anything else would be PNG bytes under a false name.
@@ -74,28 +74,29 @@ QString modelNames() {
 }
 
 QString mainHelp() {
-    return QStringLiteral("Usage: panelsnap [COMMAND] [OPTIONS]\n"
-                          "Captures the screen of a NanoVNA or tinySA over its USB serial port.\n"
-                          "Without a command, opens the window.\n"
-                          "\n"
-                          "Commands:\n"
-                          "  capture   fetch the instrument's screen and write it to a picture file\n"
-                          "  ports     list the serial ports and the instruments on them\n"
-                          "\n"
-                          "Options:\n"
-                          "  -h, --help     show this help\n"
-                          "  -v, --version  show the version\n"
-                          "\n"
-                          "\"panelsnap COMMAND --help\" lists the options of a command.\n"
-                          "\n"
-                          "Examples:\n"
-                          "  panelsnap capture                     the first instrument found, date-and-time name\n"
-                          "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
-                          "  panelsnap capture -o - | display      the picture on standard output\n"
-                          "  panelsnap ports --probe               the serial ports, asking each device\n"
-                          "\n"
-                          "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
-                          "3 the file could not be written.\n");
+    return QStringLiteral(
+        "Usage: panelsnap [COMMAND] [OPTIONS]\n"
+        "Captures the screen of a NanoVNA or tinySA over its USB serial port.\n"
+        "Without a command, opens the window.\n"
+        "\n"
+        "Commands:\n"
+        "  capture   fetch the instrument's screen and write it to a picture file\n"
+        "  ports     list the serial ports and the instruments on them\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help\n"
+        "  -v, --version  show the version\n"
+        "\n"
+        "\"panelsnap COMMAND --help\" lists the options of a command.\n"
+        "\n"
+        "Examples:\n"
+        "  panelsnap capture                     the first instrument found, date-and-time name\n"
+        "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
+        "  panelsnap capture -o - | display      the picture on standard output\n"
+        "  panelsnap ports --probe               the serial ports, asking each device\n"
+        "\n"
+        "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
+        "3 the file could not be written.\n");
 }
 
 int runPorts(const QStringList& arguments) {

@@ -2,7 +2,6 @@
 
 #include "app/safefile.h"
 
-
 QString defaultSaveName(const QDateTime& now) {
     return now.toString(QStringLiteral("yyyyMMddHHmmss"));
 }

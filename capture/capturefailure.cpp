@@ -80,5 +80,6 @@ QString captureFailureFacts(const CaptureFailure& failure) {
 }
 
 CaptureFailureError::CaptureFailureError(const CaptureFailure& failure)
-    : PanelError(QStringLiteral("Could not open device %1\n%2").arg(failure.device, captureFailureFacts(failure))),
+    : PanelError(
+          QStringLiteral("Could not open device %1\n%2").arg(failure.device, captureFailureFacts(failure))),
       m_failure(failure) {}

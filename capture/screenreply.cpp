@@ -158,7 +158,8 @@ ScreenReply::Result ScreenReply::fail(const QString& text, CaptureFailure::Reaso
     m_failure = CaptureFailure();
     m_failure.reason = reason;
     m_failure.detail = text;
-    m_failure.received = reason == CaptureFailure::Reason::WrongSize ? m_stream.mismatchPixelBytes() : m_bytesReceived;
+    m_failure.received =
+        reason == CaptureFailure::Reason::WrongSize ? m_stream.mismatchPixelBytes() : m_bytesReceived;
     m_failure.expected = m_format.pixelBytes();
     m_picture = QImage();
     return m_result = Result::Failed;

@@ -7,7 +7,8 @@ namespace {
 QString hardwareAdvice(const CaptureFailure& failure) {
     const QList<int> models = failure.modelsOfSize();
     if (models.size() == 1)
-        return QStringLiteral("Choose \"%1\" under \"Hardware\".").arg(QString::fromUtf8(modelAt(models.first()).caption));
+        return QStringLiteral("Choose \"%1\" under \"Hardware\".")
+            .arg(QString::fromUtf8(modelAt(models.first()).caption));
     return QStringLiteral("Check the choice under \"Hardware\".");
 }
 
@@ -15,7 +16,8 @@ QString advice(const CaptureFailure& failure) {
     using Reason = CaptureFailure::Reason;
     switch (failure.reason) {
     case Reason::NoDeviceName:
-        return QStringLiteral("Type the device into the box beside \"Configure\", or choose it with \"Configure\".");
+        return QStringLiteral(
+            "Type the device into the box beside \"Configure\", or choose it with \"Configure\".");
     case Reason::NoSuchDevice:
         return QStringLiteral("Check that the instrument is plugged in and switched on, and that the device "
                               "box names it (\"Configure\" lists the serial ports).");
@@ -29,8 +31,9 @@ QString advice(const CaptureFailure& failure) {
     case Reason::WrongSize:
         return hardwareAdvice(failure);
     case Reason::NotAScreen:
-        return QStringLiteral("Check that the port is the instrument's and that the choice under \"Hardware\" "
-                              "is its model.");
+        return QStringLiteral(
+            "Check that the port is the instrument's and that the choice under \"Hardware\" "
+            "is its model.");
     case Reason::Disconnected:
         return QStringLiteral("Plug it in again, then press \"Open COM port\".");
     case Reason::PermissionDenied:

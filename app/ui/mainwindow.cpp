@@ -177,7 +177,8 @@ void MainWindow::selectModel(int model) {
 }
 
 void MainWindow::storeResizeChoice() {
-    storeSetting(pictureSection, resizeKey, m_resizeBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    storeSetting(pictureSection, resizeKey,
+                 m_resizeBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::resetPicture() {
@@ -191,7 +192,8 @@ void MainWindow::resetPicture() {
 QString MainWindow::typedDevice() const {
     const QString typed = m_deviceEdit->text().trimmed();
     if (!isValidDeviceName(typed))
-        throw PanelError(QStringLiteral("The device name holds control characters or line breaks; type it again."));
+        throw PanelError(
+            QStringLiteral("The device name holds control characters or line breaks; type it again."));
     return typed;
 }
 

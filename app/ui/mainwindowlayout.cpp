@@ -96,14 +96,16 @@ void MainWindow::buildLayout() {
         pictureButton(client, "openButton", QStringLiteral("Open COM port"), "port", {197, 4, 128, 32});
     m_captureButton = pictureButton(client, "captureButton", QStringLiteral("Get screenshot"), "capture",
                                     {328, 4, 128, 32});
-    described(m_configureButton, QStringLiteral("Choose the serial port from a list and set its line settings"));
+    described(m_configureButton,
+              QStringLiteral("Choose the serial port from a list and set its line settings"));
     described(m_openButton, QStringLiteral("Open the serial port named in the box, or close it"));
     m_captureButton->setShortcut(QKeySequence(Qt::Key_F5));
     described(m_captureButton, QStringLiteral("Get screenshot (F5)"));
     m_liveButton = pictureButton(client, "liveButton", QStringLiteral("Live"), "live", {459, 4, 62, 32});
     m_liveButton->setCheckable(true);
     m_liveButton->setShortcut(QKeySequence(Qt::Key_F6));
-    described(m_liveButton, QStringLiteral("Live screen: follow the instrument and touch it with the mouse (F6)"));
+    described(m_liveButton,
+              QStringLiteral("Live screen: follow the instrument and touch it with the mouse (F6)"));
     m_resizeBox = named(new QCheckBox(QStringLiteral("Resize"), client), "resizeBox");
     m_resizeBox->setGeometry(527, 2, 60, 18);
     m_resizeBox->setChecked(true);
@@ -159,15 +161,16 @@ void MainWindow::buildLayout() {
 
     // Tab walks the controls as they are read: the top row left to right, then the panels on the
     // right from top to bottom.
-    QList<QWidget*> order{m_configureButton, m_deviceEdit, m_openButton, m_captureButton, m_liveButton,
-                          m_resizeBox, m_lightBackgroundBox, m_copyButton, m_saveButton, m_helpButton,
-                          m_aboutButton, m_viewScroller};
+    QList<QWidget*> order{m_configureButton, m_deviceEdit, m_openButton,         m_captureButton,
+                          m_liveButton,      m_resizeBox,  m_lightBackgroundBox, m_copyButton,
+                          m_saveButton,      m_helpButton, m_aboutButton,        m_viewScroller};
     for (int i = 0; m_hardware->item(i); ++i)
         order << m_hardware->item(i);
     order << m_labelEdit;
     for (QAbstractButton* b : m_toolButtons->buttons())
         order << b;
-    order << m_textColorButton << m_fontSizeBox << m_textBackgroundButton << m_lineWidthBox << m_lineColorButton;
+    order << m_textColorButton << m_fontSizeBox << m_textBackgroundButton << m_lineWidthBox
+          << m_lineColorButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -245,5 +248,6 @@ void MainWindow::buildToolGroups() {
     described(m_lineColorButton, QStringLiteral("Line colour"),
               QStringLiteral("Colour of lines, shapes, arrows and markers"));
     m_lineWidthBox = numberBox(settings, "lineWidthBox", {8, 88, 39, 23}, 1, 100, 1);
-    described(m_lineWidthBox, QStringLiteral("Line width"), QStringLiteral("Width of lines and shapes in pixels"));
+    described(m_lineWidthBox, QStringLiteral("Line width"),
+              QStringLiteral("Width of lines and shapes in pixels"));
 }

@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QtEndian>
-#include <panelsnap_version.h>
 #include <QtTest>
+#include <panelsnap_version.h>
 
 class TestAboutHelp : public QObject {
     Q_OBJECT
@@ -79,10 +79,11 @@ void TestAboutHelp::helpText() {
     const QString settings = QStringLiteral("/home/someone/.config/PanelSnap/PanelSnap.ini");
     HelpWindow help(settings);
     const QString text = help.text()->toPlainText();
-    for (const QString& part : {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Ctrl+Z"),
-                                QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
-                                QStringLiteral("right-click"), QStringLiteral("panelsnap capture"),
-                                QStringLiteral("-o -"), QStringLiteral("Configure"), settings})
+    for (const QString& part :
+         {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Ctrl+Z"),
+          QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
+          QStringLiteral("right-click"), QStringLiteral("panelsnap capture"), QStringLiteral("-o -"),
+          QStringLiteral("Configure"), settings})
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(!text.contains(QLatin1String("Not working?")));
     QVERIFY(help.text()->isReadOnly());
@@ -110,14 +111,13 @@ void TestAboutHelp::helpFitsTheScreen() {
     HelpWindow help(QStringLiteral("PanelSnap.ini"), &owner);
     help.show();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
-    QVERIFY2(free.contains(help.frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3 x %4 on %5 x %6")
-                            .arg(help.frameGeometry().x())
-                            .arg(help.frameGeometry().y())
-                            .arg(help.frameGeometry().width())
-                            .arg(help.frameGeometry().height())
-                            .arg(free.width())
-                            .arg(free.height())));
+    QVERIFY2(free.contains(help.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3 x %4 on %5 x %6")
+                                                                 .arg(help.frameGeometry().x())
+                                                                 .arg(help.frameGeometry().y())
+                                                                 .arg(help.frameGeometry().width())
+                                                                 .arg(help.frameGeometry().height())
+                                                                 .arg(free.width())
+                                                                 .arg(free.height())));
 }
 
 void TestAboutHelp::centredOverOwner() {

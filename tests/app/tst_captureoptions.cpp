@@ -80,7 +80,8 @@ private slots:
     // Every name a user meets: settings names, captions, the stand-in's family names.
     void everyKnownNameFindsItsModel() {
         for (int i = 0; i < modelCount(); ++i) {
-            for (const QString& name : {QString::fromUtf8(modelAt(i).settingsName), QString::fromUtf8(modelAt(i).caption)}) {
+            for (const QString& name :
+                 {QString::fromUtf8(modelAt(i).settingsName), QString::fromUtf8(modelAt(i).caption)}) {
                 QCOMPARE(modelFromName(name), std::optional<int>(i));
                 QCOMPARE(modelFromName(name.toUpper()), std::optional<int>(i));
                 QCOMPARE(modelFromName(name.toLower()), std::optional<int>(i));
@@ -104,16 +105,26 @@ private slots:
     void outputNames_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("written"); // empty: refused
-        QTest::newRow("no extension") << "noext" << "noext.png";
-        QTest::newRow("no extension, in a folder") << "out.d/shot" << "out.d/shot.png";
-        QTest::newRow("ends in a point") << "shot." << "shot.png";
-        QTest::newRow("png") << "a.png" << "a.png";
-        QTest::newRow("JPEG in capitals") << "a.JPEG" << "a.JPEG";
-        QTest::newRow("bmp") << "a.bmp" << "a.bmp";
-        QTest::newRow("standard output") << "-" << "-";
-        QTest::newRow("gif is not written") << "a.gif" << "";
-        QTest::newRow("nor webp") << "a.webp" << "";
-        QTest::newRow("nor any other") << "sweep.1" << "";
+        QTest::newRow("no extension") << "noext"
+                                      << "noext.png";
+        QTest::newRow("no extension, in a folder") << "out.d/shot"
+                                                   << "out.d/shot.png";
+        QTest::newRow("ends in a point") << "shot."
+                                         << "shot.png";
+        QTest::newRow("png") << "a.png"
+                             << "a.png";
+        QTest::newRow("JPEG in capitals") << "a.JPEG"
+                                          << "a.JPEG";
+        QTest::newRow("bmp") << "a.bmp"
+                             << "a.bmp";
+        QTest::newRow("standard output") << "-"
+                                         << "-";
+        QTest::newRow("gif is not written") << "a.gif"
+                                            << "";
+        QTest::newRow("nor webp") << "a.webp"
+                                  << "";
+        QTest::newRow("nor any other") << "sweep.1"
+                                       << "";
     }
     void outputNames() {
         QFETCH(QString, given);
@@ -137,7 +148,8 @@ private slots:
             << QStringList{"768000 pixel bytes", "NanoVNA-F models", "\"Hardware\""}
             << QStringList{"768000 pixel bytes", "-m \"F v3.1\" or -m \"F v2.2\""};
         QTest::newRow("a size two families send")
-            << failure(R::WrongSize, h4, tiny) << true << QStringList{"NanoVNA-H 4 or tinySA Ultra", "\"Hardware\""}
+            << failure(R::WrongSize, h4, tiny) << true
+            << QStringList{"NanoVNA-H 4 or tinySA Ultra", "\"Hardware\""}
             << QStringList{"-m \"H 4\" or -m \"tinySA Ultra\""};
         QTest::newRow("silent, model named")
             << failure(R::NoAnswer) << true << QStringList{"did not answer", "\"Hardware\"", "switched on"}
@@ -148,11 +160,11 @@ private slots:
         QTest::newRow("no such device") << failure(R::NoSuchDevice) << false
                                         << QStringList{"Could not open device /dev/ttyACM0\n", "device box"}
                                         << QStringList{"Could not open device /dev/ttyACM0: ", "-p names it"};
-        QTest::newRow("stopped part-way") << failure(R::Stopped, 1000, 153600) << false
-                                          << QStringList{"1,000 of 153,600", "\"Get screenshot\""}
-                                          << QStringList{"run the capture again"};
-        QTest::newRow("port not open") << failure(R::PortNotOpen) << false
-                                       << QStringList{"\"Open COM port\""} << QStringList{"not open"};
+        QTest::newRow("stopped part-way")
+            << failure(R::Stopped, 1000, 153600) << false
+            << QStringList{"1,000 of 153,600", "\"Get screenshot\""} << QStringList{"run the capture again"};
+        QTest::newRow("port not open") << failure(R::PortNotOpen) << false << QStringList{"\"Open COM port\""}
+                                       << QStringList{"not open"};
     }
     void adviceSpeaksOfTheFrontEnd() {
         QFETCH(CaptureFailure, failure);
@@ -243,8 +255,8 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("links")));
         m_vna->MakeLink(m_dir->filePath(device));
         Run r;
-        run({QStringLiteral("capture"), QStringLiteral("-p"), device, QStringLiteral("-m"), QStringLiteral("tinysa"),
-             QStringLiteral("-o"), QStringLiteral("shot.png")},
+        run({QStringLiteral("capture"), QStringLiteral("-p"), device, QStringLiteral("-m"),
+             QStringLiteral("tinysa"), QStringLiteral("-o"), QStringLiteral("shot.png")},
             r);
         if (QTest::currentTestFailed())
             return;
@@ -270,8 +282,8 @@ private slots:
         options.silent = silent;
         startInstrument(options);
         Run r;
-        run({QStringLiteral("capture"), QStringLiteral("-p"), m_vna->DevicePath(), QStringLiteral("-m"), model,
-             QStringLiteral("-o"), QStringLiteral("x.png")},
+        run({QStringLiteral("capture"), QStringLiteral("-p"), m_vna->DevicePath(), QStringLiteral("-m"),
+             model, QStringLiteral("-o"), QStringLiteral("x.png")},
             r);
         if (QTest::currentTestFailed())
             return;
@@ -290,8 +302,9 @@ private slots:
             return;
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromLocal8Bit(r.out);
-        QVERIFY2(help.contains(QStringLiteral("\"panelsnap COMMAND --help\" lists the options of a command.")),
-                 r.out.constData());
+        QVERIFY2(
+            help.contains(QStringLiteral("\"panelsnap COMMAND --help\" lists the options of a command.")),
+            r.out.constData());
         for (const QString& line : help.split(u'\n'))
             QVERIFY2(!line.trimmed().endsWith(QStringLiteral("'s")), qPrintable(line));
         run({QStringLiteral("capture"), QStringLiteral("--help")}, r);

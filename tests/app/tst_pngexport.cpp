@@ -36,15 +36,15 @@ private slots:
         QFETCH(QLocale, locale);
         const QLocale before;
         QLocale::setDefault(locale);
-        const QDateTime moments[] = {QDateTime(QDate(2024, 1, 16), QTime(0, 0, 0)),
-                                     QDateTime(QDate(2024, 1, 16), QTime(15, 8, 5)),
-                                     QDateTime(QDate(2024, 12, 14), QTime(10, 8, 5)),
-                                     QDateTime(QDate(2024, 12, 16), QTime(3, 8, 5))};
+        const QDateTime moments[] = {
+            QDateTime(QDate(2024, 1, 16), QTime(0, 0, 0)), QDateTime(QDate(2024, 1, 16), QTime(15, 8, 5)),
+            QDateTime(QDate(2024, 12, 14), QTime(10, 8, 5)), QDateTime(QDate(2024, 12, 16), QTime(3, 8, 5))};
         QStringList names;
         for (const QDateTime& moment : moments)
             names << defaultSaveName(moment);
         QLocale::setDefault(before);
-        QCOMPARE(names, (QStringList{"20240116000000", "20240116150805", "20241214100805", "20241216030805"}));
+        QCOMPARE(names,
+                 (QStringList{"20240116000000", "20240116150805", "20241214100805", "20241216030805"}));
     }
 
     void savedPngHoldsEveryPixel() {

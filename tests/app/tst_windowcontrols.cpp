@@ -24,7 +24,8 @@ private slots:
         const int room = box->width() - 2 * frame - 4;
         for (const char* path : {"/dev/ttyACM0", "/dev/ttyUSB0"}) {
             const int needed = box->fontMetrics().horizontalAdvance(QLatin1String(path));
-            QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 of %3").arg(path).arg(needed).arg(room)));
+            QVERIFY2(needed <= room,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(path).arg(needed).arg(room)));
         }
         // Nothing else is covered by the wider box.
         QVERIFY(!box->geometry().intersects(fx.child<QPushButton>("openButton")->geometry()));
@@ -33,7 +34,8 @@ private slots:
     // With nothing stored, the first port that is an instrument; else "9".
     void proposedDevice() {
         const auto port = [](const char* device, quint16 vid, quint16 pid) {
-            return SerialPortEntry{QString::fromLatin1(device), UsbDescriptor{vid != 0, vid, pid, QString(), QString()}};
+            return SerialPortEntry{QString::fromLatin1(device),
+                                   UsbDescriptor{vid != 0, vid, pid, QString(), QString()}};
         };
         QCOMPARE(defaultDevice({}), QStringLiteral("9"));
         QCOMPARE(defaultDevice({port("/dev/ttyS0", 0, 0), port("/dev/ttyUSB0", 0x0403, 0x6001)}),
@@ -47,16 +49,26 @@ private slots:
     void accessibleNamesAreCaptions_data() {
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Configure") << "configureButton" << "Configure";
-        QTest::newRow("Open") << "openButton" << "Open COM port";
-        QTest::newRow("Get screenshot") << "captureButton" << "Get screenshot";
-        QTest::newRow("Save As") << "saveButton" << "Save As";
-        QTest::newRow("Copy") << "copyButton" << "Copy";
-        QTest::newRow("Help") << "helpButton" << "Help";
-        QTest::newRow("About") << "aboutButton" << "About...";
-        QTest::newRow("Light background") << "lightBackgroundBox" << "Light background";
-        QTest::newRow("a tool without caption") << "arrowToolButton" << "Arrow";
-        QTest::newRow("a colour") << "lineColorButton" << "Line colour";
+        QTest::newRow("Configure") << "configureButton"
+                                   << "Configure";
+        QTest::newRow("Open") << "openButton"
+                              << "Open COM port";
+        QTest::newRow("Get screenshot") << "captureButton"
+                                        << "Get screenshot";
+        QTest::newRow("Save As") << "saveButton"
+                                 << "Save As";
+        QTest::newRow("Copy") << "copyButton"
+                              << "Copy";
+        QTest::newRow("Help") << "helpButton"
+                              << "Help";
+        QTest::newRow("About") << "aboutButton"
+                               << "About...";
+        QTest::newRow("Light background") << "lightBackgroundBox"
+                                          << "Light background";
+        QTest::newRow("a tool without caption") << "arrowToolButton"
+                                                << "Arrow";
+        QTest::newRow("a colour") << "lineColorButton"
+                                  << "Line colour";
     }
     void accessibleNamesAreCaptions() {
         QFETCH(QString, object);
@@ -78,12 +90,13 @@ private slots:
         WindowFixture fx;
         fx.create();
         QVERIFY(fx.show());
-        const QStringList expected{"configureButton", "deviceEdit",     "openButton",      "captureButton",
-                                   "liveButton",      "lightBackgroundBox", "copyButton",  "saveButton",
-                                   "helpButton",      "aboutButton",    "labelEdit",       "lineToolButton",
-                                   "freehandToolButton", "ellipseToolButton", "arrowToolButton",
-                                   "rectangleToolButton", "markerToolButton", "textColorButton",
-                                   "fontSizeBox",     "textBackgroundButton", "lineWidthBox", "lineColorButton"};
+        const QStringList expected{
+            "configureButton",    "deviceEdit",         "openButton",      "captureButton",
+            "liveButton",         "lightBackgroundBox", "copyButton",      "saveButton",
+            "helpButton",         "aboutButton",        "labelEdit",       "lineToolButton",
+            "freehandToolButton", "ellipseToolButton",  "arrowToolButton", "rectangleToolButton",
+            "markerToolButton",   "textColorButton",    "fontSizeBox",     "textBackgroundButton",
+            "lineWidthBox",       "lineColorButton"};
         QStringList walked;
         QWidget* start = fx.child<QWidget>("configureButton");
         QWidget* w = start;
