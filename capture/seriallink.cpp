@@ -2,6 +2,7 @@
 
 #include "capture/capturefailure.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -33,7 +34,7 @@ QString SerialLink::devicePath(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return name;
     if (name.contains(QLatin1Char('/')))
-        return QFileInfo(name).absoluteFilePath();
+        return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     return QStringLiteral("/dev/") + name;
 #endif
 }

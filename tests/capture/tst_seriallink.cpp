@@ -64,6 +64,10 @@ void TestSerialLink::devicePath_data() {
                                                 << "/dev/pts/7";
     QTest::newRow("empty name") << ""
                                 << "";
+    QTest::newRow("./x is the current folder's") << "./ttyV0" << QDir::current().filePath(QStringLiteral("ttyV0"));
+    QTest::newRow("a/x is the current folder's")
+        << "links/ttyV0" << QDir::current().filePath(QStringLiteral("links/ttyV0"));
+    QTest::newRow("../x too") << "../ttyV0" << QDir::cleanPath(QDir::current().filePath(QStringLiteral("../ttyV0")));
 }
 
 void TestSerialLink::devicePath() {
