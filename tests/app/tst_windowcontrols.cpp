@@ -33,15 +33,16 @@ private slots:
 
     // With nothing stored, the first port that is an instrument; else "9".
     void proposedDevice() {
-        const auto port = [](const char* device, quint16 vid, quint16 pid) {
-            return SerialPortEntry{QString::fromLatin1(device),
-                                   UsbDescriptor{vid != 0, vid, pid, QString(), QString()}};
+        const auto port = [](const char* device, quint16 vid, quint16 pid, const char* product) {
+            return SerialPortEntry{QString::fromLatin1(device), UsbDescriptor{vid != 0, vid, pid, QString(),
+                                                                              QString::fromLatin1(product)}};
         };
         QCOMPARE(defaultDevice({}), QStringLiteral("9"));
-        QCOMPARE(defaultDevice({port("/dev/ttyS0", 0, 0), port("/dev/ttyUSB0", 0x0403, 0x6001)}),
-                 QStringLiteral("9"));
-        QCOMPARE(defaultDevice({port("/dev/ttyS0", 0, 0), port("/dev/ttyACM1", 0x0483, 0x5740),
-                                port("/dev/ttyACM2", 0x0483, 0x5740)}),
+        QCOMPARE(
+            defaultDevice({port("/dev/ttyS0", 0, 0, ""), port("/dev/ttyUSB0", 0x0403, 0x6001, "FT232R")}),
+            QStringLiteral("9"));
+        QCOMPARE(defaultDevice({port("/dev/ttyS0", 0, 0, ""), port("/dev/ttyACM1", 0x0483, 0x5740, "tinySA4"),
+                                port("/dev/ttyACM2", 0x0483, 0x5740, "NanoVNA-H 4")}),
                  QStringLiteral("/dev/ttyACM1"));
     }
 
