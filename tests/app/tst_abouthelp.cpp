@@ -99,10 +99,11 @@ void TestAboutHelp::aboutText() {
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->font().families().value(0), QStringLiteral("Comic Sans MS"));
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 8);
     QVERIFY(lines[0].contains(QLatin1String("NanoVNA-F")) && lines[0].contains(QLatin1String("PNG")));
     QVERIFY(lines[1].contains(QLatin1String("tinySA")));
-    QVERIFY(lines[2].isEmpty() && lines[4].isEmpty());
+    QVERIFY(lines[2].isEmpty() && lines[4].isEmpty() && lines[6].isEmpty());
+    QVERIFY(lines[5].contains(QLatin1String("GPL-3.0-or-later")));
     QCOMPARE(lines.last(), QStringLiteral("Have fun!"));
 
     // Showing it again is the same window with the same text.
