@@ -252,7 +252,12 @@ int runCommandLine(const QStringList& arguments) {
         return ExitWritten;
     }
     if (isVersion(first) && arguments.size() == 2) {
-        printOut(QStringLiteral("PanelSnap %1\n").arg(QStringLiteral(PANELSNAP_VERSION)));
+        printOut(QStringLiteral("PanelSnap %1\n"
+                                "Licence GPL-3.0-or-later: GNU GPL version 3 or later "
+                                "<https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n")
+                     .arg(QStringLiteral(PANELSNAP_VERSION)));
         return ExitWritten;
     }
     if (first.startsWith(u'-'))

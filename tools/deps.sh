@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh.
 panelsnap_packages="cmake ninja-build ccache g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"
 # The install and package checks: validators, udevadm, and what cpack -G DEB calls.
-panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file"
+panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file lintian"
 # Compiler caching keyed on paths below the checkout, so another clone of the same sources (CI
 # builds in a fresh one) reuses what was compiled before.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true

@@ -16,6 +16,9 @@ const char* const kAboutText =
     "Many thanks to everyone who tested the program and sent in data and information "
     "along the way.\n"
     "\n"
+    "PanelSnap is free software under the GNU General Public License, version 3 or later "
+    "(GPL-3.0-or-later). It comes with no warranty.\n"
+    "\n"
     "Have fun!";
 
 } // namespace

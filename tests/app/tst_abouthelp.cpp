@@ -64,6 +64,7 @@ void TestAboutHelp::aboutText() {
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("PanelSnap " PANELSNAP_VERSION));
     QVERIFY(memo->toPlainText().contains(QLatin1String("tinySA")));
+    QVERIFY(memo->toPlainText().contains(QLatin1String("GPL-3.0-or-later")));
     QCOMPARE(lines.last(), QStringLiteral("Have fun!"));
 
     // Showing it again is the same window with the same text.

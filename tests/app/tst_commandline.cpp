@@ -305,8 +305,9 @@ private slots:
     void helpAndVersion_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("said");
-        QTest::newRow("--version") << QStringList{"--version"} << "PanelSnap " PANELSNAP_VERSION "\n";
-        QTest::newRow("-v") << QStringList{"-v"} << "PanelSnap " PANELSNAP_VERSION "\n";
+        QTest::newRow("--version") << QStringList{"--version"}
+                                   << "PanelSnap " PANELSNAP_VERSION "\nLicence GPL-3.0-or-later";
+        QTest::newRow("-v") << QStringList{"-v"} << "PanelSnap " PANELSNAP_VERSION "\nLicence GPL-3.0-or-later";
         QTest::newRow("--help names the commands") << QStringList{"--help"} << "ports";
         QTest::newRow("capture --help names its options")
             << QStringList{"capture", "--help"} << "--scale <N>";

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb from the build folder with cpack, then lists its contents and dependencies
-# and checks them. Usage: check_deb.sh BUILD_DIR VERSION APP_ID UDEV_RULES_DIR|-
-# Exit status 77 tells ctest that the Debian tools are missing.
+# Lists the contents and dependencies of the .deb that build_deb.sh made, and checks them.
+# Usage: check_deb.sh DEB_DIR VERSION APP_ID UDEV_RULES_DIR|-
+# Exit status 77 tells ctest that no package could be built.
 set -euo pipefail
-build=$1 version=$2 app_id=$3 rules_dir=$4
+deb_dir=$1 version=$2 app_id=$3 rules_dir=$4
 
 skip() {
     echo "SKIP: $*"
@@ -13,20 +13,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (Debian package dpkg)"
-# cpack finds the executables with file and computes their dependencies with dpkg-shlibdeps.
-command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed (Debian package dpkg-dev)"
-command -v file >/dev/null || skip "file is not installed (Debian package file)"
-
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
-    cat "$out/cpack.log"
-    fail "cpack -G DEB failed"
-}
-debs=("$out"/panelsnap_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single panelsnap_*.deb: $(ls "$out")"
-deb=${debs[0]}
+. "$(dirname "$0")/find_deb.sh"
 echo "== $(basename "$deb")"
 dpkg-deb --field "$deb"
 echo "== contents"
@@ -39,6 +26,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ -n "$(field Section)" ] || fail "no Section"
 [[ "$(field Maintainer)" == *"<"*@*">" ]] || fail "Maintainer has no address: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
+[[ "$(field Homepage)" == http*://* ]] || fail "no Homepage: $(field Homepage)"
 # Computed by dpkg-shlibdeps from the executable, so the Qt libraries and libc appear by name.
 depends=$(field Depends)
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')
@@ -51,7 +39,11 @@ expected=(./usr/bin/panelsnap
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/icons/hicolor/256x256/apps/$app_id.png"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
-    ./usr/share/man/man1/panelsnap.1)
+    ./usr/share/man/man1/panelsnap.1.gz
+    ./usr/share/doc/panelsnap/copyright
+    ./usr/share/doc/panelsnap/changelog.Debian.gz
+    ./usr/share/bash-completion/completions/panelsnap
+    ./usr/share/zsh/vendor-completions/_panelsnap)
 case $rules_dir in
 -) ;;
 /*) expected+=(".$rules_dir/70-panelsnap.rules") ;;

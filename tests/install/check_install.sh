@@ -40,7 +40,10 @@ root=$dest$prefix
 share=$root/share
 desktop=$share/applications/$app_id.desktop
 metainfo=$share/metainfo/$app_id.metainfo.xml
-manpage=$share/man/man1/panelsnap.1
+# Compressed where the build found gzip.
+manpage=$share/man/man1/panelsnap.1.gz
+[ -e "$manpage" ] || manpage=${manpage%.gz}
+docs=$share/doc/panelsnap
 case $rules_dir in
 -) rule= ;;
 /*) rule=$dest$rules_dir/70-panelsnap.rules ;;
@@ -58,7 +61,8 @@ png_size() {
 case $part in
 layout)
     [ -x "$root/bin/panelsnap" ] || fail "no executable at bin/panelsnap"
-    for f in "$desktop" "$metainfo" "$manpage"; do
+    for f in "$desktop" "$metainfo" "$manpage" "$docs/copyright" "$share/bash-completion/completions/panelsnap" \
+        "$share/zsh/site-functions/_panelsnap"; do
         [ -s "$f" ] || fail "missing ${f#"$dest"}"
     done
     png=$share/icons/hicolor/256x256/apps/$app_id.png
@@ -76,7 +80,14 @@ layout)
     version=$(sed -n 's/^#define PANELSNAP_VERSION "\(.*\)"$/\1/p' "$build/generated/panelsnap_version.h")
     [ -n "$version" ] || fail "no PANELSNAP_VERSION in the generated header"
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
-    grep -q "^\.TH PANELSNAP 1 .*\"PanelSnap $version\"" "$manpage" || fail "the man page is not for $version"
+    grep -q "^\.TH PANELSNAP 1 .*\"PanelSnap $version\"" <<<"$(zcat -f "$manpage")" ||
+        fail "the man page is not for $version"
+    changelog=$(zcat -f "$docs"/changelog.Debian*)
+    grep -q "^panelsnap ($version-[0-9]*) " <<<"${changelog%%$'\n'*}" ||
+        fail "the Debian changelog's last entry is not for $version"
+    # The licence is told the same everywhere.
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "the metainfo's licence"
+    grep -q "^License: GPL-3+$" "$docs/copyright" || fail "the copyright file's licence"
     if [ -n "$rule" ]; then
         [ -s "$rule" ] || fail "no udev rule at ${rule#"$dest"}"
         # sysfs spells the IDs in lower case; an upper-case ID never matches.
@@ -104,7 +115,7 @@ man)
         mandoc -T lint -W warning "$manpage" || fail "mandoc finds faults in the man page"
     fi
     if command -v groff >/dev/null; then
-        warnings=$(groff -man -ww -z "$manpage" 2>&1)
+        warnings=$(zcat -f "$manpage" | groff -man -ww -z 2>&1)
         [ -z "$warnings" ] || fail "groff warns: $warnings"
     fi
     echo "man page lints clean"
