@@ -151,26 +151,33 @@ void PictureActions::copy() {
                    .arg(m_picture->size().height()));
 }
 
-void PictureActions::checkClipboardPictureSize() const {
+QImage PictureActions::clipboardPicture() const {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
-        return;
-    // Decoding a huge picture may fail outright (a 16-bit one needs twice the memory), which
-    // would read as an empty clipboard: the size in the header tells the real reason first.
+        return {};
+    // Another program may offer only a file's bytes (image/png and the like). Decoding a huge
+    // one may fail outright (a 16-bit picture needs twice the memory), which would read as an
+    // empty clipboard: the size in its header tells the real reason before any decoding.
+    QByteArray file;
     for (const QString& format : mime->formats()) {
         if (!format.startsWith(QLatin1String("image/")))
             continue;
         QByteArray bytes = mime->data(format);
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
-        if (reader.canRead() && reader.size().isValid())
+        if (!reader.canRead())
+            continue;
+        if (reader.size().isValid())
             checkPictureSize(reader.size());
+        if (file.isEmpty())
+            file = bytes;
     }
+    const QImage image = mime->hasImage() ? qvariant_cast<QImage>(mime->imageData()) : QImage();
+    return image.isNull() && !file.isEmpty() ? QImage::fromData(file) : image;
 }
 
 void PictureActions::paste() {
-    checkClipboardPictureSize();
-    const QImage image = QGuiApplication::clipboard()->image();
+    const QImage image = clipboardPicture();
     if (image.isNull()) {
         showStatus(QStringLiteral("The clipboard holds no picture"));
         return;

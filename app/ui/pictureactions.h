@@ -62,8 +62,8 @@ private:
     void syncLightBackgroundBox();
     // The frame around the view follows the picture, within the room the layout has for it.
     void fitScroller();
-    // A picture on the clipboard too large to take, found from its header before decoding.
-    void checkClipboardPictureSize() const;
+    // The clipboard's picture, null when it holds none; one too large to take throws.
+    QImage clipboardPicture() const;
     bool viewMouseEvent(QEvent* event);
     bool dropEvent(QEvent* event);
     void startDrag();

@@ -133,6 +133,8 @@ private slots:
             QVERIFY(other.save(file));
             QMimeData mime;
             mime.setUrls({QUrl::fromLocalFile(file)});
+            QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&m_fx->window(), &enter);
             QDropEvent event(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&m_fx->window(), &event);
         } else {

@@ -176,7 +176,7 @@ private slots:
         release(Qt::RightButton, {200, 200});
         QCOMPARE(picture().pixel(201, 201), qRgb(0, 0, 200));
         QCOMPARE(shown(), picture());
-        QVERIFY(m_fx->child<QLineEdit>("labelEdit")->text().isEmpty());
+        QCOMPARE(m_fx->child<QLineEdit>("labelEdit")->text(), QStringLiteral("S11 dip")); // for the next one
         bool yellow = false;
         for (int x = 200; x < 260 && !yellow; ++x)
             for (int y = 200; y < 220 && !yellow; ++y)

@@ -73,8 +73,12 @@ ModalAnswers::Answer choose(QFileDialog* dialog, const QString& name) {
             dialog->reject();
             return true;
         }
+        // selectFile() leaves the name box alone while it has the focus, as it may by now.
         dialog->selectFile(name);
-        QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
+        if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameBox->setText(name);
+        // Queued: a question it asks runs its own loop, in which this timer must fire again.
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); // protected in QFileDialog
         return true;
     };
 }
@@ -283,16 +287,15 @@ private slots:
         }
         QCOMPARE(image(), green);
         QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(644, 404));
-        m_fx->window().activateWindow(); // the closed dialog may have kept the focus
-        QVERIFY(QTest::qWaitForWindowActive(&m_fx->window()));
-        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        // The offscreen platform leaves a closed dialog active, so keys would not reach the window.
+        actions()->undo();
         QCOMPARE(image(), marked);
         QCOMPARE(m_fx->shown(), marked);
         QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(804, 484));
-        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        actions()->undo();
         QCOMPARE(image(), blank(800, 480));
-        key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-        key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        actions()->redo();
+        actions()->redo();
         QCOMPARE(image(), green);
     }
 
