@@ -1,39 +1,23 @@
 #include "image/picture.h"
 
-#include "image/upscale.h"
-
-#include <cstring>
-
 #include "image/drawtool.h"
 #include "image/textstamp.h"
+#include "image/upscale.h"
 
 #include <QPainter>
-#include <QUndoCommand>
-
-// A step also carries what the picture holds before and after it, so the marker count and the
-// inversion follow undo and redo without a counter kept in step by hand.
-class HistoryStep : public QUndoCommand {
-public:
-    HistoryStep(const QString& name, Picture::State before, Picture::State after)
-        : QUndoCommand(name), m_before(before), m_after(after) {}
-    Picture::State before() const { return m_before; }
-    Picture::State after() const { return m_after; }
-
-private:
-    Picture::State m_before;
-    Picture::State m_after;
-};
+#include <cstring>
 
 // One painted step: the changed rectangle before and after.
-class PictureStep : public HistoryStep {
+class PaintStep : public HistoryStep {
 public:
-    PictureStep(Picture& picture, const QString& name, Picture::State before, Picture::State after,
-                const QPoint& at, QImage pixelsBefore, QImage pixelsAfter)
-        : HistoryStep(name, before, after), m_picture(picture), m_at(at),
+    PaintStep(Picture& picture, const QString& name, PictureState before, PictureState after, const QPoint& at,
+              QImage pixelsBefore, QImage pixelsAfter)
+        : HistoryStep(Kind::Mark, name, before, after), m_picture(picture), m_at(at),
           m_pixelsBefore(std::move(pixelsBefore)), m_pixelsAfter(std::move(pixelsAfter)) {}
 
     void undo() override { m_picture.replaceArea(m_at, m_pixelsBefore); }
     void redo() override { m_picture.replaceArea(m_at, m_pixelsAfter); }
+    qint64 bytes() const override { return m_pixelsBefore.sizeInBytes() + m_pixelsAfter.sizeInBytes(); }
 
 private:
     Picture& m_picture;
@@ -45,35 +29,58 @@ private:
 // Inverting is its own inverse and exact, so the step keeps no pixels.
 class InvertStep : public HistoryStep {
 public:
-    InvertStep(Picture& picture, Picture::State before, Picture::State after)
-        : HistoryStep(QStringLiteral("Invert colours"), before, after), m_picture(picture) {}
+    InvertStep(Picture& picture, PictureState before, PictureState after)
+        : HistoryStep(Kind::Invert, QStringLiteral("Invert colours"), before, after), m_picture(picture) {}
 
     void undo() override { m_picture.invertAll(); }
     void redo() override { m_picture.invertAll(); }
+    qint64 bytes() const override { return 0; }
 
 private:
     Picture& m_picture;
 };
 
-Picture::Picture(QObject* parent) : QObject(parent) {
-    m_undo.setUndoLimit(historyLimit);
-}
+// A whole new picture. While it is done the step keeps only the picture it replaced: live
+// updates change the new one in place, so it is taken as it stands when the step is undone.
+class ReplaceStep : public HistoryStep {
+public:
+    ReplaceStep(Picture& picture, PictureState before, QImage other, qint64 newBytes)
+        : HistoryStep(Kind::Replace, QStringLiteral("New picture"), before, PictureState()),
+          m_picture(picture), m_other(std::move(other)), m_newBytes(newBytes) {}
+
+    void undo() override { m_picture.swapImage(m_other); }
+    void redo() override { m_picture.swapImage(m_other); }
+    qint64 bytes() const override { return m_other.sizeInBytes() + m_newBytes; }
+
+private:
+    Picture& m_picture;
+    QImage m_other; // the picture not shown: the old one while done, the new one while undone
+    qint64 m_newBytes;
+};
+
+Picture::Picture(QObject* parent) : QObject(parent), m_history(this) {}
 
 void Picture::setImage(const QImage& image) {
-    m_undo.clear();
+    m_history.clear();
     m_image = image.convertToFormat(QImage::Format_RGB32);
     emit changed(m_image.rect());
 }
 
+void Picture::replaceImage(const QImage& image) {
+    const PictureState was = m_history.state();
+    QImage other = image.convertToFormat(QImage::Format_RGB32);
+    const qint64 newBytes = other.sizeInBytes();
+    swapImage(other);
+    m_history.push(std::make_unique<ReplaceStep>(*this, was, std::move(other), newBytes));
+}
+
 void Picture::updateFrom(const QImage& screen, const QRect& area) {
-    if (m_undo.count() > 0)
-        m_undo.clear();
     if (m_image.size() != screen.size() && m_image.size() != QSize()) {
         emit changed(stretchNearestArea(screen, area, m_image));
         return;
     }
     if (m_image.size() != screen.size()) {
-        setImage(screen);
+        replaceImage(screen);
         return;
     }
     const QRect r = area.intersected(screen.rect());
@@ -109,38 +116,30 @@ void Picture::paintStep(const QString& name, const QRect& area, const std::funct
         p.setClipRect(clipped);
         paint(p);
     }
-    const State was = stateNow();
-    State now = was;
+    const PictureState was = m_history.state();
+    PictureState now = was;
     now.markers += markersAdded;
-    // The stack's first redo() puts back what is already there.
-    m_undo.push(new PictureStep(*this, name, was, now, clipped.topLeft(), before, m_image.copy(clipped)));
+    m_history.push(
+        std::make_unique<PaintStep>(*this, name, was, now, clipped.topLeft(), before, m_image.copy(clipped)));
+    emit changed(clipped);
 }
 
 void Picture::invertColors() {
     if (m_image.isNull())
         return;
-    const State was = stateNow();
-    State now = was;
+    const PictureState was = m_history.state();
+    PictureState now = was;
     now.inverted = !now.inverted;
-    m_undo.push(new InvertStep(*this, was, now));
-}
-
-Picture::State Picture::stateNow() const {
-    // The oldest steps may have been dropped: the first kept one still knows what came before it.
-    const int at = m_undo.index();
-    if (const auto* last = dynamic_cast<const HistoryStep*>(m_undo.command(at - 1)))
-        return last->after();
-    if (const auto* first = dynamic_cast<const HistoryStep*>(m_undo.command(0)); first && at == 0)
-        return first->before();
-    return {};
+    invertAll();
+    m_history.push(std::make_unique<InvertStep>(*this, was, now));
 }
 
 int Picture::markerCount() const {
-    return stateNow().markers;
+    return m_history.state().markers;
 }
 
 bool Picture::isInverted() const {
-    return stateNow().inverted;
+    return m_history.state().inverted;
 }
 
 void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
@@ -149,6 +148,11 @@ void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
     p.drawImage(topLeft, pixels);
     p.end();
     emit changed(QRect(topLeft, pixels.size()));
+}
+
+void Picture::swapImage(QImage& other) {
+    m_image.swap(other);
+    emit changed(m_image.rect());
 }
 
 void Picture::invertAll() {

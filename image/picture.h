@@ -1,30 +1,31 @@
 #pragma once
 
+#include "image/picturehistory.h"
+
 #include <QImage>
 #include <QObject>
-#include <QUndoStack>
 #include <functional>
 
 class DrawTool;
 class TextStamp;
 
 // The one picture: the captured screen and every mark committed on it. Each mark is one step
-// on the undo stack, which keeps only the rectangle the mark changed.
+// in the history, which keeps only the rectangle the mark changed; a new picture is one step too.
 class Picture : public QObject {
     Q_OBJECT
 public:
-    // Steps kept before the oldest is dropped: a step holds at most two copies of the picture,
-    // most hold a small rectangle.
-    static constexpr int historyLimit = 60;
-
     explicit Picture(QObject* parent = nullptr);
 
     const QImage& image() const { return m_image; }
     QSize size() const { return m_image.size(); }
-    // A new picture (a capture, a file): the history starts afresh.
+    // The picture to start with: the history starts afresh.
     void setImage(const QImage& image);
+    // A new picture (a capture, a file, the clipboard) as one step: undo gives back the one
+    // before, marks and all.
+    void replaceImage(const QImage& image);
     // A live update: `area` of the instrument's `screen` changed. The picture may show the
-    // screen enlarged; only the pixels showing that area are rewritten. History starts afresh.
+    // screen enlarged; only the pixels showing that area are rewritten. The history stays: the
+    // step that began the live picture gives back what was there before it.
     void updateFrom(const QImage& screen, const QRect& area);
 
     void commit(const DrawTool& tool);
@@ -39,26 +40,23 @@ public:
     // The colours are inverted an odd number of times in the steps not undone.
     bool isInverted() const;
 
-    QUndoStack* undoStack() { return &m_undo; }
+    PictureHistory* history() { return &m_history; }
+    const PictureHistory* history() const { return &m_history; }
 
 signals:
-    // Pixels within this rectangle changed (the whole picture after setImage).
+    // Pixels within this rectangle changed (the whole picture when it was replaced).
     void changed(const QRect& area);
 
 private:
-    friend class HistoryStep;
-    friend class PictureStep;
+    friend class PaintStep;
     friend class InvertStep;
-    struct State {
-        int markers = 0;
-        bool inverted = false;
-    };
-    State stateNow() const;
+    friend class ReplaceStep;
     void paintStep(const QString& name, const QRect& area, const std::function<void(QPainter&)>& paint,
                    int markersAdded);
     void replaceArea(const QPoint& topLeft, const QImage& pixels);
+    void swapImage(QImage& other);
     void invertAll();
 
     QImage m_image;
-    QUndoStack m_undo;
+    PictureHistory m_history;
 };

@@ -14,7 +14,6 @@
 #include "app/ui/pictureactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
-#include "app/ui/viewroom.h"
 #include "capture/devicename.h"
 #include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
@@ -81,6 +80,7 @@ void MainWindow::connectControls() {
     connectGuarded(m_configureButton, &QPushButton::clicked, this, [this] { configurePort(); });
     connectGuarded(m_captureButton, &QPushButton::clicked, this, [this] { requestScreenshot(); });
     m_pictureActions->bind(m_saveButton, m_copyButton, m_lightBackgroundBox);
+    connect(m_pictureActions, &PictureActions::aboutToChangePicture, this, [this] { m_session.stopLive(); });
     connect(m_pictureActions, &PictureActions::folderChanged, this,
             [this](const QString& folder) { storeSetting(pictureSection, folderKey, folder); });
     connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
@@ -88,6 +88,7 @@ void MainWindow::connectControls() {
     auto* openRaw = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
     connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
 
+    connect(&m_session, &CaptureSession::liveStopped, this, [this] { m_liveFramed = false; });
     connectGuarded(&m_session, &CaptureSession::frameReady, this,
                    [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
     connectGuarded(&m_session, &CaptureSession::identified, this,
@@ -155,6 +156,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closed && !m_pictureActions->mayClose()) {
+        event->ignore();
+        return;
+    }
     storeSettingsOnClose();
     event->accept();
 }
@@ -174,7 +179,9 @@ void MainWindow::selectModel(int model) {
     m_resizeBox->setVisible(modelAt(model).smallScreen);
     // The choice survives a program that never closes its window.
     storeSetting(modelSection, typeKey, m_modelName);
-    resetPicture();
+    // The next capture is the new model's; the picture stays unless it is the untouched blank.
+    if (m_picture->history()->count() == 0)
+        resetPicture();
 }
 
 void MainWindow::storeResizeChoice() {
@@ -187,7 +194,6 @@ void MainWindow::resetPicture() {
     QImage blank(m.width(), m.height(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     m_picture->setImage(blank);
-    fitViewTo(m_viewScroller, blank.size());
 }
 
 QString MainWindow::typedDevice() const {
@@ -239,22 +245,34 @@ void MainWindow::configurePort() {
 }
 
 void MainWindow::requestScreenshot() {
-    resetPicture();
     m_session.requestCapture();
 }
 
 void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
     setStatusText(summary);
-    m_picture->setImage(frame);
-    fitViewTo(m_viewScroller, frame.size());
-    if (modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked())
-        upscaleForSmallScreen();
+    if (m_liveFramed) {
+        // Live by repeated captures: the picture follows in place, enlarged as it began.
+        m_picture->updateFrom(frame, frame.rect());
+        return;
+    }
+    const bool upscale = modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked();
+    m_picture->replaceImage(upscale ? stretchNearest(frame, 800, 480) : frame);
+    m_liveFramed = m_session.isLive();
+    if (upscale && !m_session.isLive())
+        writeSmallScreenCopy(summary);
 }
 
-void MainWindow::upscaleForSmallScreen() {
-    m_picture->setImage(stretchNearest(m_picture->image(), 800, 480));
-    fitViewTo(m_viewScroller, m_picture->image().size());
-    saveImageSafely(m_picture->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
+void MainWindow::writeSmallScreenCopy(const QString& summary) {
+    try {
+        saveImageSafely(m_picture->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
+        m_smallCopyFailure.clear();
+    } catch (const std::exception& e) {
+        // Told once, beside the capture's summary: the picture itself is fine.
+        const QString failure = QString::fromStdString(e.what());
+        if (failure != m_smallCopyFailure)
+            setStatusText(QStringLiteral("%1; %2").arg(summary, failure));
+        m_smallCopyFailure = failure;
+    }
 }
 
 void MainWindow::showCaptureProblem(const QString& text) {
@@ -281,8 +299,8 @@ void MainWindow::openRawCapture() {
     // Raw or compressed; an unusable file ends here.
     const QImage frame =
         loadSavedCapture(m_openRawDialog->selectedFiles().constFirst(), modelAt(m_session.model()).frame);
-    m_picture->setImage(frame);
-    fitViewTo(m_viewScroller, frame.size());
+    m_session.stopLive();
+    m_picture->replaceImage(frame);
 }
 
 void MainWindow::showHelp() {
@@ -317,7 +335,6 @@ void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
     }
     if (button == Qt::RightButton) {
         m_picture->commit(TextStamp(at, m_labelEdit->text(), currentStyle()));
-        m_labelEdit->clear();
         return;
     }
     if (button != Qt::LeftButton || !(m_activeTool = currentTool()))

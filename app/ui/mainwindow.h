@@ -71,8 +71,8 @@ private:
     // Writes one setting now; a file that cannot be written is reported, not fatal.
     void storeSetting(const QString& section, const QString& key, const QString& value);
     void resetPicture();
-    // The small screens' 800 x 480 copy, also written to "t.bmp" in the current folder.
-    void upscaleForSmallScreen();
+    // The enlarged small screen of a capture, also written to "t.bmp" in the current folder.
+    void writeSmallScreenCopy(const QString& summary);
     void setStatusText(const QString& text);
     DrawStyle currentStyle() const;
     DrawTool* currentTool() const;
@@ -90,6 +90,8 @@ private:
     DrawTool* m_activeTool = nullptr;               // the tool whose mark is under way
     bool m_shown = false;
     bool m_closed = false;
+    bool m_liveFramed = false;    // the live picture has begun: further frames update it in place
+    QString m_smallCopyFailure;   // why "t.bmp" could not be written, told once
 
     QPushButton* m_configureButton;
     QLineEdit* m_deviceEdit;

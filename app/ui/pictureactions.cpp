@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -17,7 +18,9 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -47,6 +50,12 @@ PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollAre
     // A pasted picture may be larger than the room for it.
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_picture, &Picture::changed, this, [this] { fitScroller(); });
+    fitScroller();
+}
+
+void PictureActions::fitScroller() {
+    fitViewTo(m_scroller, m_picture->size());
 }
 
 void PictureActions::addShortcuts() {
@@ -74,7 +83,6 @@ void PictureActions::buildDialogs() {
                                   QStringLiteral("JPEG files (*.jpg *.jpeg)"),
                                   QStringLiteral("BMP files (*.bmp)"), QStringLiteral("All files (*)")});
     m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
-    m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     m_saveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
     connect(m_saveDialog, &QFileDialog::filterSelected, m_saveDialog, [this](const QString& filter) {
         // A name typed without an extension gets the one of the chosen type.
@@ -103,7 +111,7 @@ void PictureActions::bind(QAbstractButton* saveButton, QAbstractButton* copyButt
             invertColors();
     });
     // Undo, redo and a new picture change what the box must show.
-    connect(m_picture->undoStack(), &QUndoStack::indexChanged, this, [this] { syncLightBackgroundBox(); });
+    connect(m_picture->history(), &PictureHistory::indexChanged, this, [this] { syncLightBackgroundBox(); });
     connect(m_picture, &Picture::changed, this, [this] { syncLightBackgroundBox(); });
 }
 
@@ -115,11 +123,17 @@ void PictureActions::syncLightBackgroundBox() {
 }
 
 void PictureActions::undo() {
-    m_picture->undoStack()->undo(); // nothing left to undo: nothing happens
+    if (!m_picture->history()->canUndo())
+        return; // nothing left to undo: nothing happens
+    emit aboutToChangePicture();
+    m_picture->history()->undo();
 }
 
 void PictureActions::redo() {
-    m_picture->undoStack()->redo();
+    if (!m_picture->history()->canRedo())
+        return;
+    emit aboutToChangePicture();
+    m_picture->history()->redo();
 }
 
 void PictureActions::invertColors() {
@@ -128,13 +142,39 @@ void PictureActions::invertColors() {
 
 void PictureActions::copy() {
     QGuiApplication::clipboard()->setImage(m_picture->image());
+    m_picture->history()->markExported();
     showStatus(QStringLiteral("Picture copied to the clipboard (%1 x %2)")
                    .arg(m_picture->size().width())
                    .arg(m_picture->size().height()));
 }
 
+QImage PictureActions::clipboardPicture() const {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime)
+        return {};
+    // Another program may offer only a file's bytes (image/png and the like). Decoding a huge
+    // one may fail outright (a 16-bit picture needs twice the memory), which would read as an
+    // empty clipboard: the size in its header tells the real reason before any decoding.
+    QByteArray file;
+    for (const QString& format : mime->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        QByteArray bytes = mime->data(format);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        if (!reader.canRead())
+            continue;
+        if (reader.size().isValid())
+            checkPictureSize(reader.size());
+        if (file.isEmpty())
+            file = bytes;
+    }
+    const QImage image = mime->hasImage() ? qvariant_cast<QImage>(mime->imageData()) : QImage();
+    return image.isNull() && !file.isEmpty() ? QImage::fromData(file) : image;
+}
+
 void PictureActions::paste() {
-    const QImage image = QGuiApplication::clipboard()->image();
+    const QImage image = clipboardPicture();
     if (image.isNull()) {
         showStatus(QStringLiteral("The clipboard holds no picture"));
         return;
@@ -158,6 +198,7 @@ void PictureActions::openFile(const QString& fileName) {
 }
 
 void PictureActions::takePicture(const QImage& image) {
+    emit aboutToChangePicture();
     QImage opaque = image;
     if (image.hasAlphaChannel()) {
         // Transparent parts of a pasted picture show as white, as on a page.
@@ -165,8 +206,7 @@ void PictureActions::takePicture(const QImage& image) {
         opaque.fill(Qt::white);
         QPainter(&opaque).drawImage(0, 0, image);
     }
-    m_picture->setImage(opaque);
-    fitViewTo(m_scroller, opaque.size());
+    m_picture->replaceImage(opaque);
 }
 
 QString PictureActions::quickSave() {
@@ -177,24 +217,49 @@ QString PictureActions::quickSave() {
     const QString base = defaultSaveName(QDateTime::currentDateTime());
     const QString path = nextFreePath(folder, base, QStringLiteral("png"));
     savePicture(m_picture->image(), path);
+    m_picture->history()->markExported();
     showStatus(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     return path;
 }
 
-void PictureActions::saveAs() {
+bool PictureActions::saveAs() {
     m_saveDialog->setDirectory(m_folder.isEmpty() ? QDir::currentPath() : m_folder);
     m_saveDialog->selectNameFilter(m_saveDialog->nameFilters().value(0));
     m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
     m_saveDialog->selectFile(defaultSaveName(QDateTime::currentDateTime()));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
-        return;
+        return false;
     const QString fileName = m_saveDialog->selectedFiles().constFirst();
     savePicture(m_picture->image(), fileName);
+    m_picture->history()->markExported();
     showStatus(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(fileName)));
     const QString folder = QFileInfo(fileName).absolutePath();
     if (folder != m_folder) {
         m_folder = folder;
         emit folderChanged(folder);
+    }
+    return true;
+}
+
+bool PictureActions::mayClose() {
+    if (!m_picture->history()->hasUnexportedMarks())
+        return true;
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("PanelSnap"),
+                    QStringLiteral("The marks on the picture have not been saved."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
+    ask.setObjectName(QStringLiteral("unsavedMarksQuestion"));
+    ask.setInformativeText(QStringLiteral("Save the picture before closing?"));
+    ask.setDefaultButton(QMessageBox::Save);
+    switch (ask.exec()) {
+    case QMessageBox::Discard:
+        return true;
+    case QMessageBox::Save: {
+        bool saved = false;
+        guarded(m_window, [&] { saved = saveAs(); }); // a failed save keeps the window open
+        return saved;
+    }
+    default:
+        return false;
     }
 }
 
@@ -258,7 +323,8 @@ void PictureActions::startDrag() {
     auto* drag = new QDrag(m_view);
     drag->setMimeData(dragData());
     drag->setPixmap(QPixmap::fromImage(m_picture->image().scaled(160, 96, Qt::KeepAspectRatio)));
-    drag->exec(Qt::CopyAction);
+    if (drag->exec(Qt::CopyAction) == Qt::CopyAction)
+        m_picture->history()->markExported();
 }
 
 bool PictureActions::dropEvent(QEvent* event) {

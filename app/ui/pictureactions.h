@@ -35,12 +35,19 @@ public:
     void openFile(const QString& fileName);
     // Saves without asking; returns the path written.
     QString quickSave();
-    void saveAs();
+    // False when the user cancelled.
+    bool saveAs();
     void invertColors();
     // What a drag out of the view carries: the picture as image data and as a PNG file.
     QMimeData* dragData();
+    // Before the window closes: marks not yet saved, copied or dragged out are saved or given
+    // up as the user answers. False: the window stays.
+    bool mayClose();
 
 signals:
+    // A change that does not come from the instrument is about to be made: the window ends
+    // the live picture first, so the instrument's updates do not paint over it.
+    void aboutToChangePicture();
     // "Save As" went to another folder: the window keeps it in the settings file.
     void folderChanged(const QString& folder);
 
@@ -53,6 +60,10 @@ private:
     // A picture from outside becomes the one to mark up, with a fresh history.
     void takePicture(const QImage& image);
     void syncLightBackgroundBox();
+    // The frame around the view follows the picture, within the room the layout has for it.
+    void fitScroller();
+    // The clipboard's picture, null when it holds none; one too large to take throws.
+    QImage clipboardPicture() const;
     bool viewMouseEvent(QEvent* event);
     bool dropEvent(QEvent* event);
     void startDrag();

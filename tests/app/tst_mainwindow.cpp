@@ -6,6 +6,7 @@
 #include "app/ui/screenview.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -140,6 +141,36 @@ private slots:
         QCOMPARE(fx.view()->size(), QSize(320, 240));
         QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(324, 244));
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
+    }
+
+    // Neither choosing a model nor a screenshot refused at once touches a marked picture: the
+    // picture changes only when a new one has come whole.
+    void pictureStaysUntilANewOneComes() {
+        WindowFixture fx;
+        fx.create();
+        QVERIFY(fx.show());
+        QImage screen(480, 320, QImage::Format_RGB32);
+        screen.fill(Qt::darkCyan);
+        QGuiApplication::clipboard()->setImage(screen);
+        QTest::keySequence(&fx.window(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        QTest::mousePress(fx.view(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseMove(fx.view(), QPoint(200, 100));
+        QTest::mouseRelease(fx.view(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+        const QImage marked = fx.picture();
+        QVERIFY(marked != screen);
+        fx.selectModel(4);
+        fx.selectModel(0);
+        QCOMPARE(fx.picture(), marked);
+        QCOMPARE(fx.shown(), marked);
+        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(484, 324));
+        QTest::mouseClick(fx.child<QPushButton>("captureButton"), Qt::LeftButton);
+        QVERIFY(fx.statusText().contains(QStringLiteral("not open")));
+        QCOMPARE(fx.picture(), marked);
+        QCOMPARE(fx.shown(), marked);
+        QVERIFY(fx.errors.isEmpty());
+        // The picture and its mark are still two steps back.
+        QTest::keySequence(&fx.window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(fx.picture(), screen);
     }
 
     // Every choice is written when it is made; closing writes nothing more.

@@ -6,6 +6,8 @@
 #include "app/ui/screenview.h"
 #include "image/picture.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <QDir>
@@ -95,6 +97,13 @@ private slots:
         QVERIFY(WriteWholeFile(target, "precious"));
         {
             ReadOnlyDir guard(folder);
+            // "Yes" to replacing the file, which then cannot be written.
+            QTimer yes;
+            connect(&yes, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            yes.start(10);
             AnswerFileDialog(fx.child<QFileDialog>("saveDialog"), target);
             save(fx);
         }

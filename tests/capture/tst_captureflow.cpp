@@ -98,9 +98,9 @@ private slots:
         const QImage big = m_fx->picture();
         QCOMPARE(big, stretchNearest(m_vna->Screen(), 800, 480));
         QCOMPARE(QImage(m_fx->path(QStringLiteral("t.bmp"))).convertToFormat(QImage::Format_RGB32), big);
-        // A second request returns to the instrument's own size.
+        // A second request leaves the picture as it is until the new one has come.
         QTest::mouseClick(button("captureButton"), Qt::LeftButton);
-        QCOMPARE(m_fx->picture().size(), QSize(320, 240));
+        QCOMPARE(m_fx->picture(), big);
     }
 
     void upscaleWithUnwritableFolderKeepsPicture() {
@@ -111,10 +111,15 @@ private slots:
         Capture(2, true);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->errors.size(), 1, 20000);
-        QVERIFY(m_fx->errors.first().contains(QStringLiteral("t.bmp")));
+        // Said once in the status bar, beside the capture's summary: no box to click away.
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->statusText().contains(QStringLiteral("t.bmp")), 20000);
+        QVERIFY2(m_fx->statusText().contains(QStringLiteral("raw")), qPrintable(m_fx->statusText()));
         QCOMPARE(m_fx->picture(), stretchNearest(m_vna->Screen(), 800, 480)); // the picture stays in view
         QCOMPARE(m_fx->shown(), m_fx->picture());
+        QTest::mouseClick(button("captureButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fx->statusText().contains(QStringLiteral("t.bmp")), 20000);
+        QVERIFY(m_fx->statusText().contains(QStringLiteral("raw")));
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 
     void replyForAnotherModelIsNotPainted_data() {

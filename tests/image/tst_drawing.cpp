@@ -113,17 +113,17 @@ private slots:
     void eachCommitIsOneUndoStep() {
         Picture* p = m_fx->view()->picture();
         const QImage blank = picture();
-        QCOMPARE(p->undoStack()->count(), 0);
+        QCOMPARE(p->history()->count(), 0);
         press(Qt::LeftButton, {10, 10});
         move({100, 100});
         release(Qt::LeftButton, {100, 100});
-        QCOMPARE(p->undoStack()->count(), 1);
+        QCOMPARE(p->history()->count(), 1);
         m_fx->child<QLineEdit>("labelEdit")->setText(QStringLiteral("A"));
         press(Qt::RightButton, {200, 200});
         release(Qt::RightButton, {200, 200});
-        QCOMPARE(p->undoStack()->count(), 2);
-        p->undoStack()->undo();
-        p->undoStack()->undo();
+        QCOMPARE(p->history()->count(), 2);
+        p->history()->undo();
+        p->history()->undo();
         QCOMPARE(picture(), blank);
         QCOMPARE(shown(), blank);
     }
@@ -176,7 +176,7 @@ private slots:
         release(Qt::RightButton, {200, 200});
         QCOMPARE(picture().pixel(201, 201), qRgb(0, 0, 200));
         QCOMPARE(shown(), picture());
-        QVERIFY(m_fx->child<QLineEdit>("labelEdit")->text().isEmpty());
+        QCOMPARE(m_fx->child<QLineEdit>("labelEdit")->text(), QStringLiteral("S11 dip")); // for the next one
         bool yellow = false;
         for (int x = 200; x < 260 && !yellow; ++x)
             for (int y = 200; y < 220 && !yellow; ++y)

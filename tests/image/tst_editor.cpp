@@ -6,10 +6,15 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
+#include <QDataStream>
+#include <QMessageBox>
+#include <QTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,6 +33,83 @@ constexpr QRgb red = 0xFFFF0000;
 constexpr QRgb yellow = 0xFFFFFF00;
 
 using Pixels = QList<QPoint>;
+
+// Answers modal windows as they come up, one answer after the other. An answer looks at the
+// modal window and returns whether it took it.
+class ModalAnswers : public QObject {
+public:
+    using Answer = std::function<bool(QWidget*)>;
+    explicit ModalAnswers(std::initializer_list<Answer> answers) : m_answers(answers) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && m_taken < m_answers.size() && m_answers[m_taken](modal))
+                ++m_taken;
+        });
+        m_timer.start(10);
+    }
+    int taken() const { return int(m_taken); }
+
+private:
+    QList<Answer> m_answers;
+    qsizetype m_taken = 0;
+    QTimer m_timer;
+};
+
+ModalAnswers::Answer answerWith(QMessageBox::StandardButton button) {
+    return [button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->button(button))
+            return false;
+        box->button(button)->click();
+        return true;
+    };
+}
+
+// An empty name cancels the dialog.
+ModalAnswers::Answer choose(QFileDialog* dialog, const QString& name) {
+    return [=](QWidget* modal) {
+        if (modal != dialog)
+            return false;
+        if (name.isEmpty()) {
+            dialog->reject();
+            return true;
+        }
+        // selectFile() leaves the name box alone while it has the focus, as it may by now.
+        dialog->selectFile(name);
+        if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameBox->setText(name);
+        // Queued: a question it asks runs its own loop, in which this timer must fire again.
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); // protected in QFileDialog
+        return true;
+    };
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A 16-bit PNG as another program puts it on the clipboard. A larger size than its pixels is
+// written into the header only, as a huge file's header reads.
+QByteArray sixteenBitPng(QSize size) {
+    QImage image(64, 48, QImage::Format_RGBX64);
+    image.fill(QColor(0x12, 0x34, 0x56));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    QDataStream header(&png, QIODevice::ReadWrite);
+    header.device()->seek(16);
+    header << quint32(size.width()) << quint32(size.height());
+    header.device()->seek(29);
+    header << crc32(png.mid(12, 17));
+    return png;
+}
 
 } // namespace
 
@@ -106,7 +188,7 @@ private slots:
             QVERIFY2(image().pixel(p) == ::red, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
         for (QPoint p : untouched)
             QVERIFY2(image().pixel(p) == white, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
-        QCOMPARE(picture()->undoStack()->count(), 1);
+        QCOMPARE(picture()->history()->count(), 1);
     }
 
     void markerShowsItsNumberInTheTextColour() {
@@ -188,15 +270,51 @@ private slots:
         QCOMPARE(m_fx->shown(), states[2]);
     }
 
-    void pastedPictureStartsAFreshHistory() {
+    // A new picture is one step: undo gives back the marked one, view size and all.
+    void pasteAndOpenAreUndoable_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("paste") << false;
+        QTest::newRow("open") << true;
+    }
+    void pasteAndOpenAreUndoable() {
+        QFETCH(bool, open);
         drag({10, 10}, {200, 100});
-        QGuiApplication::clipboard()->setImage(blank(640, 400, Qt::darkGreen));
-        key(QKeySequence(Qt::CTRL | Qt::Key_V));
-        QCOMPARE(image(), blank(640, 400, Qt::darkGreen));
-        QCOMPARE(picture()->undoStack()->count(), 0);
-        key(QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(image(), blank(640, 400, Qt::darkGreen));
+        const QImage marked = image();
+        const QImage green = blank(640, 400, Qt::darkGreen);
+        if (open) {
+            const QString file = m_fx->path(QStringLiteral("green.png"));
+            QVERIFY(green.save(file));
+            AnswerFileDialog(m_fx->child<QFileDialog>("openPictureDialog"), file);
+            key(QKeySequence(Qt::CTRL | Qt::Key_O));
+        } else {
+            QGuiApplication::clipboard()->setImage(green);
+            key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        }
+        QCOMPARE(image(), green);
         QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(644, 404));
+        // The offscreen platform leaves a closed dialog active, so keys would not reach the window.
+        actions()->undo();
+        QCOMPARE(image(), marked);
+        QCOMPARE(m_fx->shown(), marked);
+        QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(804, 484));
+        actions()->undo();
+        QCOMPARE(image(), blank(800, 480));
+        actions()->redo();
+        actions()->redo();
+        QCOMPARE(image(), green);
+    }
+
+    // The same label may be placed twice without typing it again.
+    void textBoxKeepsItsText() {
+        auto* label = m_fx->child<QLineEdit>("labelEdit");
+        label->setText(QStringLiteral("dip"));
+        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, {100, 100});
+        QCOMPARE(label->text(), QStringLiteral("dip"));
+        const QImage once = image();
+        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, {400, 300});
+        QVERIFY(image() != once);
+        QCOMPARE(image().copy(400, 300, 60, 30), image().copy(100, 100, 60, 30));
+        QCOMPARE(picture()->history()->count(), 2);
     }
 
     void markerNumbersRestartAndUndoTakesOneBack() {
@@ -251,12 +369,106 @@ private slots:
         QCOMPARE(m_fx->errors.size(), taken ? 0 : 1);
         if (!taken) {
             QCOMPARE(image(), before);
-            QCOMPARE(picture()->undoStack()->count(), 1); // the history stays too
+            QCOMPARE(picture()->history()->count(), 1); // the history stays too
             QVERIFY2(m_fx->errors.first().contains(QStringLiteral("1920 x 1200")),
                      qPrintable(m_fx->errors.first()));
         } else {
             QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(806, 486));
         }
+    }
+
+    // Only the PNG file's bytes, as an image viewer offers them: a picture too large says so,
+    // whatever its depth, before any attempt to decode it.
+    void pastedPngFile_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("16-bit, 64 x 48") << QSize(64, 48);
+        QTest::newRow("16-bit, 5000 x 5000") << QSize(5000, 5000);
+    }
+    void pastedPngFile() {
+        QFETCH(QSize, size);
+        const QByteArray png = sixteenBitPng(size);
+        QCOMPARE(png.at(24), char(16)); // the bit depth
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), png);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        drag({10, 10}, {200, 100});
+        const QImage before = image();
+        key(QKeySequence(Qt::CTRL | Qt::Key_V));
+        if (size.width() <= 1920) {
+            QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
+            QCOMPARE(image().size(), size);
+            QCOMPARE(image().pixel(10, 10), qRgb(0x12, 0x34, 0x56));
+            return;
+        }
+        QCOMPARE(m_fx->errors.size(), 1);
+        QVERIFY2(m_fx->errors.first().contains(QStringLiteral("5000 x 5000")), qPrintable(m_fx->errors.first()));
+        QCOMPARE(image(), before);
+    }
+
+    void saveAsAsksBeforeReplacing() {
+        const QString target = m_fx->path(QStringLiteral("pics/old.png"));
+        QVERIFY(WriteWholeFile(target, "precious"));
+        auto* dialog = m_fx->child<QFileDialog>("saveDialog");
+        {
+            // No: the dialog stays for another name, here cancelled.
+            ModalAnswers answers{choose(dialog, target), answerWith(QMessageBox::No), choose(dialog, QString())};
+            QTest::mouseClick(m_fx->child<QAbstractButton>("saveButton"), Qt::LeftButton);
+            QCOMPARE(answers.taken(), 3);
+        }
+        QCOMPARE(ReadWholeFile(target), QByteArray("precious"));
+        {
+            ModalAnswers answers{choose(dialog, target), answerWith(QMessageBox::Yes)};
+            QTest::mouseClick(m_fx->child<QAbstractButton>("saveButton"), Qt::LeftButton);
+            QCOMPARE(answers.taken(), 2);
+        }
+        QCOMPARE(QImage(target).convertToFormat(QImage::Format_RGB32), image());
+    }
+
+    // Marks made since the picture last went out are the user's work: closing asks about them.
+    void closingWithUnsavedMarks_data() {
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<int>("answer"); // NoButton: no question
+        QTest::addColumn<bool>("closes");
+        using B = QMessageBox;
+        QTest::newRow("nothing drawn") << QStringList() << int(B::NoButton) << true;
+        QTest::newRow("marks, cancel") << QStringList{"draw"} << int(B::Cancel) << false;
+        QTest::newRow("marks, discard") << QStringList{"draw"} << int(B::Discard) << true;
+        QTest::newRow("marks, save") << QStringList{"draw"} << int(B::Save) << true;
+        QTest::newRow("marks, save cancelled") << QStringList{"draw", "cancel save"} << int(B::Save) << false;
+        QTest::newRow("text, cancel") << QStringList{"text"} << int(B::Cancel) << false;
+        QTest::newRow("marks copied") << QStringList{"draw", "copy"} << int(B::NoButton) << true;
+        QTest::newRow("marks saved") << QStringList{"draw", "save"} << int(B::NoButton) << true;
+        QTest::newRow("marks undone") << QStringList{"draw", "undo"} << int(B::NoButton) << true;
+        QTest::newRow("more marks after a copy")
+            << QStringList{"draw", "copy", "text"} << int(B::Discard) << true;
+    }
+    void closingWithUnsavedMarks() {
+        QFETCH(QStringList, done);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        for (const QString& step : done) {
+            if (step == QLatin1String("draw"))
+                drag({10, 10}, {200, 100});
+            if (step == QLatin1String("text")) {
+                m_fx->child<QLineEdit>("labelEdit")->setText(QStringLiteral("dip"));
+                QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, {300, 300});
+            }
+            if (step == QLatin1String("copy"))
+                key(QKeySequence(Qt::CTRL | Qt::Key_C));
+            if (step == QLatin1String("save"))
+                key(QKeySequence(Qt::CTRL | Qt::Key_S));
+            if (step == QLatin1String("undo"))
+                key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        }
+        const QString saved = m_fx->path(QStringLiteral("closing.png"));
+        const bool saveCancelled = done.contains(QStringLiteral("cancel save"));
+        ModalAnswers answers{answerWith(QMessageBox::StandardButton(answer)),
+                             choose(m_fx->child<QFileDialog>("saveDialog"), saveCancelled ? QString() : saved)};
+        QCOMPARE(m_fx->window().close(), closes);
+        QCOMPARE(m_fx->window().isVisible(), !closes);
+        QCOMPARE(answers.taken(), answer == QMessageBox::NoButton ? 0 : answer == QMessageBox::Save ? 2 : 1);
+        QCOMPARE(QFile::exists(saved), answer == QMessageBox::Save && !saveCancelled);
+        QVERIFY(m_fx->errors.isEmpty());
     }
 
     void quickSaveTwiceGivesTwoFiles() {
@@ -324,7 +536,7 @@ private slots:
         QTest::mousePress(view(), Qt::LeftButton, Qt::ControlModifier, {10, 10});
         QTest::mouseRelease(view(), Qt::LeftButton, Qt::ControlModifier, {10, 10});
         QTest::mouseClick(view(), Qt::MiddleButton, Qt::NoModifier, {20, 20});
-        QCOMPARE(picture()->undoStack()->count(), 0);
+        QCOMPARE(picture()->history()->count(), 0);
     }
 
     void invertTwiceGivesTheOriginal() {
@@ -341,7 +553,7 @@ private slots:
         key(QKeySequence(Qt::CTRL | Qt::Key_Z));
         QVERIFY(box->isChecked());
         QCOMPARE(image().pixel(500, 400), qRgb(0, 0, 0));
-        QCOMPARE(picture()->undoStack()->count(), 3);
+        QCOMPARE(picture()->history()->count(), 3);
     }
 };
 

@@ -22,23 +22,23 @@ class TestHistory : public QObject {
 
 private slots:
     void oldestStepsAreDropped() {
-        QVERIFY(Picture::historyLimit >= 50);
+        QVERIFY(PictureHistory::stepLimit >= 50);
         Picture picture;
         picture.setImage(blank());
-        const int steps = Picture::historyLimit + 15;
+        const int steps = PictureHistory::stepLimit + 15;
         QImage afterOldestKept;
         for (int n = 0; n < steps; ++n) {
             paintSquare(picture, n);
-            if (n == steps - Picture::historyLimit - 1)
+            if (n == steps - PictureHistory::stepLimit - 1)
                 afterOldestKept = picture.image();
         }
-        QCOMPARE(picture.undoStack()->count(), Picture::historyLimit);
+        QCOMPARE(picture.history()->count(), PictureHistory::stepLimit);
         const QImage last = picture.image();
-        while (picture.undoStack()->canUndo())
-            picture.undoStack()->undo();
+        while (picture.history()->canUndo())
+            picture.history()->undo();
         QCOMPARE(picture.image(), afterOldestKept);
-        while (picture.undoStack()->canRedo())
-            picture.undoStack()->redo();
+        while (picture.history()->canRedo())
+            picture.history()->redo();
         QCOMPARE(picture.image(), last);
     }
 
@@ -52,14 +52,104 @@ private slots:
             QCOMPARE(marker.number(), i + 1);
             picture.commit(marker);
         }
-        for (int n = 0; n < Picture::historyLimit; ++n)
+        for (int n = 0; n < PictureHistory::stepLimit; ++n)
             paintSquare(picture, n);
         QCOMPARE(picture.markerCount(), 3);
-        while (picture.undoStack()->canUndo())
-            picture.undoStack()->undo();
+        while (picture.history()->canUndo())
+            picture.history()->undo();
         QCOMPARE(picture.markerCount(), 3);
         marker.press(QPoint(500, 400), DrawStyle());
         QCOMPARE(marker.number(), 4);
+    }
+
+    // A step may hold two copies of a whole picture: the history stays within its memory bound
+    // whatever the steps are, keeps the newest, and undo still walks back through what it kept.
+    void historyIsBoundedByMemory_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("marks over the whole picture") << false;
+        QTest::newRow("new pictures") << true;
+    }
+    void historyIsBoundedByMemory() {
+        QFETCH(bool, replace);
+        Picture picture;
+        QImage large(1920, 1200, QImage::Format_RGB32);
+        large.fill(Qt::white);
+        picture.setImage(large);
+        QList<QRgb> states{picture.image().pixel(0, 0)}; // each step fills the whole picture
+        for (int n = 0; n < 12; ++n) {
+            const QColor colour = QColor::fromHsv(n * 30, 255, 255);
+            if (replace) {
+                QImage next(1920, 1200, QImage::Format_RGB32);
+                next.fill(colour);
+                picture.replaceImage(next);
+            } else {
+                picture.paintStep(QStringLiteral("Draw"), large.rect(),
+                                  [&](QPainter& p) { p.fillRect(large.rect(), colour); });
+            }
+            states << picture.image().pixel(0, 0);
+            QVERIFY2(picture.history()->bytes() <= PictureHistory::byteLimit,
+                     qPrintable(QString::number(picture.history()->bytes())));
+        }
+        const int kept = picture.history()->count();
+        QVERIFY(kept >= 1 && kept < 12);
+        while (picture.history()->canUndo())
+            picture.history()->undo();
+        QCOMPARE(picture.image().pixel(0, 0), states[states.size() - 1 - kept]);
+        picture.history()->redo();
+        QCOMPARE(picture.image().pixel(0, 0), states[states.size() - kept]);
+    }
+
+    // A new picture is one step: undo gives back the one before with its marks and marker
+    // count, redo the new one as live updates had left it.
+    void newPictureIsOneStep() {
+        Picture picture;
+        picture.setImage(blank());
+        NumberedMarkerTool marker(picture);
+        marker.press(QPoint(100, 100), DrawStyle());
+        picture.commit(marker);
+        picture.invertColors();
+        const QImage marked = picture.image();
+
+        QImage screen(320, 240, QImage::Format_RGB32);
+        screen.fill(Qt::darkBlue);
+        picture.replaceImage(screen);
+        QCOMPARE(picture.image(), screen);
+        QCOMPARE(picture.markerCount(), 0);
+        QVERIFY(!picture.isInverted());
+        screen.fill(Qt::green);
+        picture.updateFrom(screen, QRect(0, 0, 10, 10));
+        const QImage updated = picture.image();
+        QCOMPARE(updated.pixel(5, 5), QColor(Qt::green).rgb());
+        QCOMPARE(picture.history()->count(), 3);
+
+        picture.history()->undo();
+        QCOMPARE(picture.image(), marked);
+        QCOMPARE(picture.markerCount(), 1);
+        QVERIFY(picture.isInverted());
+        picture.history()->redo();
+        QCOMPARE(picture.image(), updated);
+    }
+
+    // Which marks would be lost with the window: made on this picture since it last went out.
+    void marksNotYetExported() {
+        Picture picture;
+        picture.setImage(blank());
+        const auto history = picture.history();
+        QVERIFY(!history->hasUnexportedMarks());
+        picture.invertColors(); // not a mark of the user's
+        QVERIFY(!history->hasUnexportedMarks());
+        paintSquare(picture, 0);
+        QVERIFY(history->hasUnexportedMarks());
+        history->markExported();
+        QVERIFY(!history->hasUnexportedMarks());
+        history->undo(); // what went out had it: nothing is lost
+        QVERIFY(!history->hasUnexportedMarks());
+        paintSquare(picture, 1);
+        QVERIFY(history->hasUnexportedMarks());
+        picture.replaceImage(blank());
+        QVERIFY(!history->hasUnexportedMarks());
+        history->undo();
+        QVERIFY(history->hasUnexportedMarks());
     }
 
     void inversionFollowsUndo() {
@@ -71,7 +161,7 @@ private slots:
         paintSquare(picture, 0);
         picture.invertColors();
         QVERIFY(!picture.isInverted());
-        picture.undoStack()->undo();
+        picture.history()->undo();
         QVERIFY(picture.isInverted());
         picture.setImage(blank());
         QVERIFY(!picture.isInverted());
