@@ -60,26 +60,34 @@ Picture::Picture(QObject* parent) : QObject(parent) {
 }
 
 void Picture::setImage(const QImage& image) {
+    m_base = State();
     m_undo.clear();
     m_image = image.convertToFormat(QImage::Format_RGB32);
     emit changed(m_image.rect());
 }
 
 void Picture::updateFrom(const QImage& screen, const QRect& area) {
-    if (m_undo.count() > 0)
+    const bool inverted = isInverted();
+    if (m_undo.count() > 0) {
+        m_base = State();
+        m_base.inverted = inverted;
         m_undo.clear();
-    if (m_image.size() != screen.size() && m_image.size() != QSize()) {
-        emit changed(stretchNearestArea(screen, area, m_image));
-        return;
     }
-    if (m_image.size() != screen.size()) {
+    if (m_image.size() == QSize()) {
         setImage(screen);
         return;
     }
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(m_image.scanLine(y) + 4 * r.left(), screen.constScanLine(y) + 4 * r.left(),
-                    size_t(r.width()) * 4);
+    QRect r;
+    if (m_image.size() != screen.size()) {
+        r = stretchNearestArea(screen, area, m_image);
+    } else {
+        r = area.intersected(screen.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_image.scanLine(y) + 4 * r.left(), screen.constScanLine(y) + 4 * r.left(),
+                        size_t(r.width()) * 4);
+    }
+    if (inverted)
+        invertArea(r);
     emit changed(r);
 }
 
@@ -132,7 +140,7 @@ Picture::State Picture::stateNow() const {
         return last->after();
     if (const auto* first = dynamic_cast<const HistoryStep*>(m_undo.command(0)); first && at == 0)
         return first->before();
-    return {};
+    return m_base;
 }
 
 int Picture::markerCount() const {
@@ -149,6 +157,15 @@ void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
     p.drawImage(topLeft, pixels);
     p.end();
     emit changed(QRect(topLeft, pixels.size()));
+}
+
+void Picture::invertArea(const QRect& area) {
+    const QRect r = area.intersected(m_image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            line[x] ^= 0x00ffffff;
+    }
 }
 
 void Picture::invertAll() {

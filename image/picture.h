@@ -24,7 +24,8 @@ public:
     // A new picture (a capture, a file): the history starts afresh.
     void setImage(const QImage& image);
     // A live update: `area` of the instrument's `screen` changed. The picture may show the
-    // screen enlarged; only the pixels showing that area are rewritten. History starts afresh.
+    // screen enlarged; only the pixels showing that area are rewritten, inverted while the
+    // picture is. History starts afresh; the inversion stays.
     void updateFrom(const QImage& screen, const QRect& area);
 
     void commit(const DrawTool& tool);
@@ -58,7 +59,9 @@ private:
                    int markersAdded);
     void replaceArea(const QPoint& topLeft, const QImage& pixels);
     void invertAll();
+    void invertArea(const QRect& area);
 
     QImage m_image;
+    State m_base; // what the picture holds when no step is kept
     QUndoStack m_undo;
 };
