@@ -75,6 +75,7 @@ private slots:
             m_session->stopLive();
             break;
         case WayOut::Screenshot:
+            m_session->requestCapture();
             break;
         case WayOut::OtherModel:
             m_session->setModel(0);
@@ -88,7 +89,8 @@ private slots:
         }
         QVERIFY(!m_session->isLive());
         QCOMPARE(stopped.count(), 1);
-        m_session->requestCapture();
+        if (way != WayOut::Screenshot)
+            m_session->requestCapture();
         QVERIFY(frames.wait(timeoutMs));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
         QCOMPARE(frames[0][0].value<QImage>(), m_vna->Screen());

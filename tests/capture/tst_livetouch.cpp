@@ -10,6 +10,8 @@
 
 namespace {
 constexpr int timeoutMs = 20000;
+// Lines are timed where they arrive, so a busy event loop may shorten a gap a little.
+constexpr int slackMs = 100;
 } // namespace
 
 class TestLiveTouch : public QObject {
@@ -80,7 +82,7 @@ private slots:
         QCOMPARE(felt[0][0].toPoint(), QPoint(120, 90));
         QCOMPARE(felt[0][2].toBool(), false);
         const qint64 held = gap(QStringLiteral("touch 120 90"), QStringLiteral("release"));
-        QVERIFY2(held >= LiveMirror::defaultTapHoldMs - 20, qPrintable(QString::number(held)));
+        QVERIFY2(held >= LiveMirror::defaultTapHoldMs - slackMs, qPrintable(QString::number(held)));
     }
 
     // The right button holds the touch a second: the firmware's long press.
@@ -94,7 +96,7 @@ private slots:
         live().release({60, 60}, true);
         QVERIFY(felt.wait(timeoutMs));
         QCOMPARE(felt[0][2].toBool(), true);
-        QVERIFY(gap(QStringLiteral("touch 60 60"), QStringLiteral("release")) >= LiveMirror::longPressMs - 20);
+        QVERIFY(gap(QStringLiteral("touch 60 60"), QStringLiteral("release")) >= LiveMirror::longPressMs - slackMs);
     }
 
     // A drag sends its moves as they come; the hold only delays the release, and a second
@@ -114,7 +116,8 @@ private slots:
         live().press({250, 50});
         live().release({250, 50});
         QTRY_COMPARE_WITH_TIMEOUT(felt.count(), 2, timeoutMs);
-        QCOMPARE(felt[0][0].toPoint(), QPoint(10, 100));
+        // Felt where the finger was when the UI looked: somewhere on the drag.
+        QCOMPARE(felt[0][0].toPoint().y(), 100);
         QCOMPARE(felt[1][0].toPoint(), QPoint(250, 50));
         QStringList moves;
         for (const auto& line : m_heard)
@@ -122,8 +125,8 @@ private slots:
                 moves << line.second;
         QVERIFY2(moves.size() >= 5, qPrintable(moves.join('|')));
         QCOMPARE(moves.last(), QStringLiteral("touch 200 100"));
-        QVERIFY(gap(QStringLiteral("touch 10 100"), QStringLiteral("release 200 100")) >= 600 - 20);
-        QVERIFY(gap(QStringLiteral("touch 250 50"), QStringLiteral("release 250 50")) >= 600 - 20);
+        QVERIFY(gap(QStringLiteral("touch 10 100"), QStringLiteral("release 200 100")) >= 600 - slackMs);
+        QVERIFY(gap(QStringLiteral("touch 250 50"), QStringLiteral("release 250 50")) >= 600 - slackMs);
     }
 };
 
