@@ -150,8 +150,11 @@ void CaptureSession::leaveFlow(Next next) {
         return;
     }
     const bool wasLive = isLive();
-    if (next != Next::Nothing)
+    if (next != Next::Nothing) {
+        m_retried = false;
+        m_followNote.clear(); // a model the probe follows to from here on is told with the frame
         emit progress(0, 0);
+    }
     switch (m_state) {
     case State::Closed:
         return;
@@ -205,8 +208,6 @@ void CaptureSession::proceed() {
     if (next == Next::Nothing || !m_link.isOpen())
         return;
     m_state = next == Next::Live ? State::LiveStarting : State::Capturing;
-    m_retried = false;
-    m_followNote.clear();
     sendRequest();
 }
 
