@@ -48,7 +48,7 @@ CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_lin
         &m_link, &SerialLink::writeFailed, this,
         [this](const QString& reason) {
             if (m_link.isOpen())
-                reportProblem(QStringLiteral("Could not send to the instrument: %1").arg(reason));
+                reportProblem({CaptureFailure::Reason::WriteFailed, m_link.openPath(), 0, 0, reason});
         },
         Qt::QueuedConnection);
     connect(&m_probe, &InstrumentProbe::finished, this, &CaptureSession::onProbeFinished);
@@ -146,7 +146,7 @@ bool CaptureSession::isCapturing() const {
 void CaptureSession::leaveFlow(Next next) {
     if (!m_link.isOpen()) {
         if (next != Next::Nothing)
-            reportProblem(QStringLiteral("The port is not open: press \"Open COM port\" first."));
+            reportProblem({CaptureFailure::Reason::PortNotOpen});
         return;
     }
     const bool wasLive = isLive();
@@ -280,7 +280,7 @@ void CaptureSession::onReadyRead() {
     if (result == ScreenReply::Result::Completed)
         finishCapture();
     else if (result == ScreenReply::Result::Failed && !retryAsModelOfSize(m_reply.mismatchPixelBytes()))
-        reportProblem(m_reply.message());
+        reportProblem(m_reply.failure());
 }
 
 void CaptureSession::onProbeFinished() {
@@ -337,19 +337,18 @@ void CaptureSession::onStall() {
     if (m_state != State::Capturing && m_state != State::LiveStarting && m_state != State::LiveCapturing)
         return;
     if (m_reply.bytesReceived() == 0) {
-        reportProblem(QStringLiteral("The instrument did not answer. Check that it is switched on, that "
-                                     "the port is the instrument's and that the Hardware choice is "
-                                     "its model."));
+        reportProblem({CaptureFailure::Reason::NoAnswer});
         return;
     }
     if (m_reply.stalled() == ScreenReply::Result::Failed) {
         if (!retryAsModelOfSize(m_reply.mismatchPixelBytes()))
-            reportProblem(m_reply.message());
+            reportProblem(m_reply.failure());
         return;
     }
-    const QLocale locale;
-    reportProblem(QStringLiteral("The instrument stopped after %1 of %2 bytes.")
-                      .arg(locale.toString(m_reply.payloadReceived()), locale.toString(m_reply.payloadExpected())));
+    CaptureFailure stopped{CaptureFailure::Reason::Stopped};
+    stopped.received = m_reply.payloadReceived();
+    stopped.expected = m_reply.payloadExpected();
+    reportProblem(stopped);
 }
 
 void CaptureSession::finishCapture() {
@@ -413,7 +412,9 @@ void CaptureSession::finishCapture() {
     });
 }
 
-void CaptureSession::reportProblem(const QString& text) {
+void CaptureSession::reportProblem(CaptureFailure failure) {
+    if (failure.device.isEmpty())
+        failure.device = m_link.openPath();
     const bool wasLive = isLive();
     m_stallTimer.stop();
     m_next = Next::Nothing;
@@ -426,5 +427,5 @@ void CaptureSession::reportProblem(const QString& text) {
     if (wasLive)
         emit liveStopped();
     emit progress(m_reply.bytesReceived(), 0);
-    emit problem(text);
+    emit problem(failure);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capturefailure.h"
 #include "capture/identification.h"
 #include "capture/instrumentprobe.h"
 #include "capture/livemirror.h"
@@ -88,7 +89,8 @@ signals:
     // `summary` says how the screen came, e.g. "480 x 320, compressed, 41,535 bytes in 0.05 s".
     // Live's later frames come through live() instead.
     void frameReady(const QImage& picture, const QString& summary);
-    void problem(const QString& text);
+    // No picture: why, for the front end to word.
+    void problem(const CaptureFailure& failure);
     // Live began: by pushes (touch offered), or by repeated captures.
     void liveStarted(bool pushes);
     void liveStopped();
@@ -110,7 +112,7 @@ private:
     // A raw frame of another model's size: true when the request goes out again as that model.
     bool retryAsModelOfSize(qint64 pixelBytes);
     void followModel(int model, const QString& why);
-    void reportProblem(const QString& text);
+    void reportProblem(CaptureFailure failure);
     ScreenReply::Kind replyKind() const;
     bool inLiveState() const;
     void sendRefreshOffIfPushing(QByteArrayView bytes);

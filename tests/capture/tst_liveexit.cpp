@@ -92,7 +92,7 @@ private slots:
         if (way != WayOut::Screenshot)
             m_session->requestCapture();
         QVERIFY(frames.wait(timeoutMs));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
+        QVERIFY2(problems.isEmpty(), qPrintable(captureFailureFacts(problems.value(0).value(0).value<CaptureFailure>())));
         QCOMPARE(frames[0][0].value<QImage>(), m_vna->Screen());
         const qsizetype off = m_heard.indexOf(QStringLiteral("refresh off"));
         QVERIFY2(off >= 0, qPrintable(m_heard.join('|')));
