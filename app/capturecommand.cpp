@@ -220,6 +220,7 @@ QString commandLineFailureText(const CaptureFailure& failure, const CaptureOptio
     case Reason::PortNotOpen:
     case Reason::NoScreenDumpCommand:
     case Reason::BadFrame:
+    case Reason::WriteFailed:
         break;
     }
     return facts;

@@ -75,6 +75,8 @@ QString captureFailureFacts(const CaptureFailure& failure) {
         return failure.detail + u'.';
     case CaptureFailure::Reason::Disconnected:
         return QStringLiteral("The instrument on %1 was disconnected.").arg(failure.device);
+    case CaptureFailure::Reason::WriteFailed:
+        return QStringLiteral("Could not send to the instrument on %1: %2.").arg(failure.device, failure.detail);
     }
     return {};
 }

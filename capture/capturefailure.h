@@ -26,6 +26,7 @@ struct CaptureFailure {
         NotAScreen,          // `received` bytes and no reply to the request among them
         BadFrame,            // the reply arrived but does not decode; `detail` says how
         Disconnected,        // `device` went away
+        WriteFailed,         // the system refused to send; `detail` is its text
     };
 
     // Every member has its initializer, so {reason} and {reason, device} leave the rest empty.

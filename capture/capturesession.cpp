@@ -1,103 +1,230 @@
 #include "capture/capturesession.h"
 
+#include "capture/livepush.h"
 #include "decode/flayout.h"
 #include "decode/models.h"
 #include "decode/types.h"
 
+#include <QEventLoop>
+#include <algorithm>
 #include <QLocale>
+
+namespace {
+// A reply given up may still be on its way: at most the largest screen, at the link's rate.
+int quietLimitFor(qint32 baudRate) {
+    qint64 largest = 0;
+    for (int i = 0; i < modelCount(); ++i)
+        largest = std::max(largest, modelAt(i).frame.pixelBytes());
+    const qint64 wireMs = baudRate > 0 ? largest * 10 * 1000 / baudRate : 0; // ten bits a byte
+    return int(std::clamp<qint64>(wireMs + 1000, 2000, 60000));
+}
+} // namespace
 
 CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_link), m_live(m_link) {
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(stallMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &CaptureSession::onStall);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(quietMs);
+    connect(&m_quietTimer, &QTimer::timeout, this, &CaptureSession::onQuiet);
     connect(&m_link, &SerialLink::readyRead, this, &CaptureSession::onReadyRead);
     connect(&m_link, &SerialLink::opened, this, &CaptureSession::opened);
     connect(&m_link, &SerialLink::closed, this, &CaptureSession::closed);
     connect(&m_link, &SerialLink::disconnected, this, [this] {
+        const bool wasLive = isLive();
         m_probe.cancel();
-        stopLive();
-        cancelCapture();
+        m_stallTimer.stop();
+        m_quietTimer.stop();
+        m_live.stop(); // the link is gone: nothing is sent
+        m_next = Next::Nothing;
+        m_state = State::Closed;
+        if (wasLive)
+            emit liveStopped();
         emit disconnected(m_link.openPath());
     });
+    // Queued: a write fails inside the step that made it, which must finish first.
+    connect(
+        &m_link, &SerialLink::writeFailed, this,
+        [this](const QString& reason) {
+            if (m_link.isOpen())
+                reportProblem({CaptureFailure::Reason::WriteFailed, m_link.openPath(), 0, 0, reason});
+        },
+        Qt::QueuedConnection);
     connect(&m_probe, &InstrumentProbe::finished, this, &CaptureSession::onProbeFinished);
 }
 
+CaptureSession::~CaptureSession() {
+    // No reports from a session being destroyed, and no event loop here: the instrument only
+    // hears "refresh off".
+    blockSignals(true);
+    if (m_state == State::LivePushes)
+        m_live.stop();
+    m_link.flush();
+}
+
 void CaptureSession::open(const SerialSettings& settings) {
+    if (m_link.isOpen())
+        return;
     m_link.open(settings);
     m_identity = InstrumentIdentity();
     m_identify = settings.identify;
-    m_probedSinceOpen = false;
-    if (m_identify) {
-        m_probedSinceOpen = true;
-        m_probe.start(usbDescriptorOf(m_link.openPath()));
-    }
+    m_quietLimitMs = quietLimitFor(settings.baudRate);
+    m_next = Next::Nothing;
+    m_refreshOffSent = false;
+    m_drainTail.clear();
+    m_state = State::Draining;
+    m_quietingFor.start();
+    m_quietTimer.start();
 }
 
 void CaptureSession::close() {
-    stopLive();
+    if (!m_link.isOpen()) {
+        m_state = State::Closed;
+        return;
+    }
+    const bool wasLive = isLive();
+    const bool flowing = m_state != State::Idle && m_state != State::Draining && m_state != State::Identifying;
     m_probe.cancel();
-    cancelCapture();
+    m_stallTimer.stop();
+    if (m_state == State::LivePushes) {
+        m_live.stop();
+        m_refreshOffSent = true;
+    }
+    if (flowing) {
+        // Bounded, and deaf to the user meanwhile: the window may be closing around us.
+        startQuieting(Next::Nothing);
+        QEventLoop loop;
+        connect(&m_quietTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&m_link, &SerialLink::closed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(closeQuietLimitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_quietTimer.stop();
+    m_next = Next::Nothing;
+    m_state = State::Closed;
+    if (wasLive)
+        emit liveStopped();
+    m_link.flush();
     m_link.close();
 }
 
 void CaptureSession::setModel(int model) {
     modelAt(model); // refuses an unknown one
-    if (model != m_model) {
-        stopLive();
-        cancelCapture();
-    }
+    const bool changed = model != m_model;
     m_model = model;
+    if (changed && (isCapturing() || isLive()))
+        leaveFlow(Next::Nothing);
 }
 
 void CaptureSession::requestCapture() {
-    stopLive();
-    startCapture();
+    leaveFlow(Next::Capture);
 }
 
 void CaptureSession::startLive() {
-    stopLive();
-    m_liveWanted = true;
-    m_liveAnnounced = false;
-    startCapture();
+    leaveFlow(Next::Live);
 }
 
 void CaptureSession::stopLive() {
-    if (!isLive())
+    if (isLive())
+        leaveFlow(Next::Nothing);
+}
+
+bool CaptureSession::inLiveState() const {
+    return m_state == State::LiveStarting || m_state == State::LiveCapturing || m_state == State::LivePushes;
+}
+
+bool CaptureSession::isLive() const {
+    return inLiveState() || m_next == Next::Live;
+}
+
+bool CaptureSession::isCapturing() const {
+    return m_state == State::Capturing || m_state == State::LiveStarting || m_state == State::LiveCapturing ||
+           m_next != Next::Nothing;
+}
+
+void CaptureSession::leaveFlow(Next next) {
+    if (!m_link.isOpen()) {
+        if (next != Next::Nothing)
+            reportProblem({CaptureFailure::Reason::PortNotOpen});
         return;
-    m_liveWanted = false;
-    cancelCapture();
-    m_live.stop();
-    emit liveStopped();
+    }
+    const bool wasLive = isLive();
+    if (next != Next::Nothing) {
+        m_retried = false;
+        m_followNote.clear(); // a model the probe follows to from here on is told with the frame
+        emit progress(0, 0);
+    }
+    switch (m_state) {
+    case State::Closed:
+        return;
+    case State::Draining:
+    case State::Identifying:
+    case State::Quieting:
+        m_next = next;
+        break;
+    case State::Idle:
+        m_next = next;
+        proceed();
+        break;
+    case State::LivePushes:
+        m_live.stop();
+        m_refreshOffSent = true;
+        startQuieting(next);
+        break;
+    case State::Capturing:
+    case State::LiveStarting:
+    case State::LiveCapturing:
+        // The abandoned reply may still be coming; the next request waits until it has.
+        startQuieting(next);
+        break;
+    }
+    if (wasLive)
+        emit liveStopped();
+}
+
+void CaptureSession::startQuieting(Next next) {
+    m_stallTimer.stop();
+    m_state = State::Quieting;
+    m_next = next;
+    m_quietingFor.start();
+    m_quietTimer.start();
+}
+
+void CaptureSession::onQuiet() {
+    if (m_state == State::Draining && m_identify) {
+        m_state = State::Identifying;
+        m_probe.start(usbDescriptorOf(m_link.openPath()));
+        return;
+    }
+    if (m_state != State::Draining && m_state != State::Quieting)
+        return;
+    m_state = State::Idle;
+    proceed();
+}
+
+void CaptureSession::proceed() {
+    const Next next = std::exchange(m_next, Next::Nothing);
+    if (next == Next::Nothing || !m_link.isOpen())
+        return;
+    m_state = next == Next::Live ? State::LiveStarting : State::Capturing;
+    sendRequest();
+}
+
+void CaptureSession::sendRefreshOffIfPushing(QByteArrayView bytes) {
+    if (m_refreshOffSent)
+        return;
+    // A Live that never ended keeps pushing into the next opening until it is told to stop.
+    const QByteArray seen = m_drainTail + bytes.toByteArray();
+    if (seen.contains(LivePush::BulkMarker) || seen.contains(LivePush::FillMarker)) {
+        m_live.sendRefreshOff();
+        m_refreshOffSent = true;
+    }
+    m_drainTail = seen.right(LivePush::MarkerSize - 1);
 }
 
 bool CaptureSession::pushesPossible() const {
     const ModelInfo& m = modelAt(m_model);
     return m.liveRefresh && m_identity.family == m.family && m_identity.supportsLiveRefresh();
-}
-
-void CaptureSession::startCapture() {
-    cancelCapture();
-    if (!m_link.isOpen()) {
-        reportProblem({CaptureFailure::Reason::PortNotOpen});
-        return;
-    }
-    m_retried = false;
-    m_followNote.clear();
-    m_captureWanted = true;
-    // One probe per opening: a device that stays silent costs its time once.
-    if (m_identify && !m_probedSinceOpen && !m_probe.isRunning()) {
-        m_probedSinceOpen = true;
-        m_probe.start(usbDescriptorOf(m_link.openPath()));
-    }
-    emit progress(0, 0);
-    if (!m_probe.isRunning())
-        sendRequest();
-}
-
-void CaptureSession::cancelCapture() {
-    m_capturing = false;
-    m_captureWanted = false;
-    m_stallTimer.stop();
 }
 
 ScreenReply::Kind CaptureSession::replyKind() const {
@@ -110,13 +237,11 @@ ScreenReply::Kind CaptureSession::replyKind() const {
 }
 
 void CaptureSession::sendRequest() {
-    m_captureWanted = false;
     const ScreenReply::Kind kind = replyKind();
     m_reply.start(kind, modelAt(m_model).frame);
     // Leftovers of an abandoned reply would otherwise be taken for the start of this one.
     m_link.discardInput();
     m_link.write(ScreenReply::request(kind));
-    m_capturing = true;
     m_clock.start();
     m_stallTimer.start();
 }
@@ -125,17 +250,29 @@ void CaptureSession::onReadyRead() {
     const QByteArray bytes = m_link.readAll();
     if (bytes.isEmpty())
         return;
-    if (m_probe.isRunning()) {
+    switch (m_state) {
+    case State::Draining:
+    case State::Quieting:
+        sendRefreshOffIfPushing(bytes);
+        if (m_quietingFor.elapsed() >= m_quietLimitMs)
+            onQuiet(); // it never stops: go on, and let the exchange say what is wrong
+        else
+            m_quietTimer.start();
+        return;
+    case State::Identifying:
         m_probe.feed(bytes);
         return;
-    }
-    if (m_live.isRunning()) {
+    case State::LivePushes:
         m_live.feed(bytes);
         return;
+    case State::Capturing:
+    case State::LiveStarting:
+    case State::LiveCapturing:
+        break;
+    case State::Closed:
+    case State::Idle:
+        return; // late bytes of a reply that was given up
     }
-    // Late bytes of a reply that was given up are dropped until the next request.
-    if (!m_capturing)
-        return;
     m_stallTimer.start();
     const ScreenReply::Result result = m_reply.append(bytes);
     emit progress(m_reply.bytesReceived(), m_reply.percent());
@@ -146,6 +283,8 @@ void CaptureSession::onReadyRead() {
 }
 
 void CaptureSession::onProbeFinished() {
+    if (m_state != State::Identifying)
+        return;
     m_identity = m_probe.identity();
     if (m_identity.family != InstrumentFamily::Unknown) {
         QString text = m_identity.statusText();
@@ -154,8 +293,8 @@ void CaptureSession::onProbeFinished() {
         }
         emit identified(m_identity, text);
     }
-    if (m_captureWanted)
-        sendRequest();
+    m_state = State::Idle;
+    proceed();
 }
 
 void CaptureSession::followModel(int model, const QString& why) {
@@ -194,7 +333,7 @@ bool CaptureSession::retryAsModelOfSize(qint64 pixelBytes) {
 }
 
 void CaptureSession::onStall() {
-    if (!m_capturing)
+    if (m_state != State::Capturing && m_state != State::LiveStarting && m_state != State::LiveCapturing)
         return;
     if (m_reply.bytesReceived() == 0) {
         reportProblem({CaptureFailure::Reason::NoAnswer});
@@ -212,7 +351,7 @@ void CaptureSession::onStall() {
 }
 
 void CaptureSession::finishCapture() {
-    cancelCapture();
+    m_stallTimer.stop();
     QImage picture = m_reply.picture();
     const double seconds = m_clock.elapsed() / 1000.0;
     const ModelInfo& model = modelAt(m_model);
@@ -236,31 +375,51 @@ void CaptureSession::finishCapture() {
     if (!m_followNote.isEmpty())
         summary = m_followNote + QStringLiteral("; ") + summary;
     emit progress(m_reply.bytesReceived(), 0);
-    emit frameReady(picture, summary);
-    if (!m_liveWanted)
-        return;
-    const bool pushes = pushesPossible();
-    if (!m_liveAnnounced) {
-        m_liveAnnounced = true;
+    switch (m_state) {
+    case State::LiveStarting: {
+        const bool pushes = pushesPossible();
+        m_state = pushes ? State::LivePushes : State::LiveCapturing;
+        if (pushes)
+            m_live.start(picture);
+        else
+            m_live.showFrame(picture);
+        emit frameReady(picture, summary);
         emit liveStarted(pushes);
+        break;
     }
-    if (pushes) {
-        m_live.start(picture);
+    case State::LiveCapturing:
+        // Later frames reach the picture as pushes do, not as new pictures.
+        m_live.showFrame(picture);
+        break;
+    default:
+        m_state = State::Idle;
+        emit frameReady(picture, summary);
         return;
     }
+    if (m_state != State::LiveCapturing)
+        return;
     // No pushes from this firmware: the next capture as soon as this one is shown.
     QTimer::singleShot(0, this, [this] {
-        if (m_liveWanted && !m_capturing && m_link.isOpen())
-            startCapture();
+        if (m_state == State::LiveCapturing && m_link.isOpen()) {
+            m_retried = false;
+            m_followNote.clear();
+            sendRequest();
+        }
     });
 }
 
 void CaptureSession::reportProblem(CaptureFailure failure) {
     if (failure.device.isEmpty())
         failure.device = m_link.openPath();
-    const bool wasLive = m_liveWanted;
-    m_liveWanted = false;
-    cancelCapture();
+    const bool wasLive = isLive();
+    m_stallTimer.stop();
+    m_next = Next::Nothing;
+    if (m_state == State::LivePushes)
+        m_live.stop();
+    if (!m_link.isOpen())
+        m_state = State::Closed;
+    else if (m_state != State::Draining && m_state != State::Identifying)
+        startQuieting(Next::Nothing); // what is still coming must not meet the next request
     if (wasLive)
         emit liveStopped();
     emit progress(m_reply.bytesReceived(), 0);

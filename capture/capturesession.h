@@ -18,41 +18,62 @@
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureSession(QObject* parent = nullptr);
+    enum class State {
+        Closed,
+        Draining,     // just opened: what an earlier session left coming is read and dropped
+        Identifying,  // the probe runs
+        Idle,
+        Capturing,    // a screenshot request is being answered
+        LiveStarting, // Live's first full capture
+        LiveCapturing, // Live by capture after capture, for firmware without pushes
+        LivePushes,   // Live by the firmware's pushes after "refresh on"
+        Quieting,     // Live ended or a reply was given up: waiting until the instrument is silent
+    };
 
-    // Throws PanelError when the port cannot be opened. With identification on, the probe
-    // starts at once, in the background.
+    explicit CaptureSession(QObject* parent = nullptr);
+    ~CaptureSession() override;
+
+    // Throws PanelError when the port cannot be opened. What is still arriving from an earlier
+    // session is drained first; with identification on, the probe follows, in the background.
     void open(const SerialSettings& settings);
+    // Ends Live ("refresh off") and waits, bounded, until the instrument is quiet, then closes.
     void close();
     bool isOpen() const { return m_link.isOpen(); }
     QString openPath() const { return m_link.openPath(); }
     SerialLink& link() { return m_link; }
+    State state() const { return m_state; }
 
     // The model whose frames are expected; a capture under way is abandoned.
     void setModel(int model);
     int model() const { return m_model; }
     // Raw frames only, even where the firmware could compress them.
     void setCompressionAllowed(bool allowed) { m_compressionAllowed = allowed; }
-    bool isIdentifying() const { return m_probe.isRunning(); }
+    // Not ready yet: leftovers are drained or the probe runs.
+    bool isIdentifying() const { return m_state == State::Draining || m_state == State::Identifying; }
     const InstrumentIdentity& identity() const { return m_identity; }
 
-    // Sends the screenshot request (after the probe, if one runs); the answer comes as
+    // Sends the screenshot request (once the instrument is ready); the answer comes as
     // frameReady or problem. Ends a live screen.
     void requestCapture();
 
     // The live screen: one full capture, then the pushes of "refresh on" where the firmware
     // has them, else capture after capture. Touch is for pushing firmware only.
     void startLive();
+    // The one way out of Live: "refresh off" while the link is there, then the session waits
+    // for the instrument to fall quiet before it sends anything else.
     void stopLive();
-    bool isLive() const { return m_liveWanted || m_live.isRunning(); }
-    bool livePushes() const { return m_live.isRunning(); }
+    bool isLive() const;
+    bool livePushes() const { return m_state == State::LivePushes; }
     LiveMirror& live() { return m_live; }
     const LiveMirror& live() const { return m_live; }
-    void cancelCapture();
-    bool isCapturing() const { return m_capturing || m_captureWanted; }
+    bool isCapturing() const;
 
     // Silence after which a reply counts as stalled (or as never started).
     static constexpr int stallMs = 3000;
+    // Silence that counts as quiet when draining or after Live.
+    static constexpr int quietMs = 150;
+    // The longest close() waits for quiet.
+    static constexpr int closeQuietLimitMs = 1500;
 
 signals:
     void opened(const QString& path);
@@ -66,6 +87,7 @@ signals:
     void modelChanged(int model);
     void progress(qint64 bytes, int percent);
     // `summary` says how the screen came, e.g. "480 x 320, compressed, 41,535 bytes in 0.05 s".
+    // Live's later frames come through live() instead.
     void frameReady(const QImage& picture, const QString& summary);
     // No picture: why, for the front end to word.
     void problem(const CaptureFailure& failure);
@@ -74,11 +96,17 @@ signals:
     void liveStopped();
 
 private:
-    void startCapture();
+    // What follows once draining, identifying or quieting is over.
+    enum class Next { Nothing, Capture, Live };
+
+    void leaveFlow(Next next);
+    void startQuieting(Next next);
+    void proceed();
     bool pushesPossible() const;
     void onReadyRead();
     void onProbeFinished();
     void onStall();
+    void onQuiet();
     void sendRequest();
     void finishCapture();
     // A raw frame of another model's size: true when the request goes out again as that model.
@@ -86,22 +114,26 @@ private:
     void followModel(int model, const QString& why);
     void reportProblem(CaptureFailure failure);
     ScreenReply::Kind replyKind() const;
+    bool inLiveState() const;
+    void sendRefreshOffIfPushing(QByteArrayView bytes);
 
     SerialLink m_link;
     InstrumentProbe m_probe;
     LiveMirror m_live;
     ScreenReply m_reply;
     QTimer m_stallTimer;
+    QTimer m_quietTimer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_quietingFor;
     InstrumentIdentity m_identity;
     QString m_followNote; // why the model changed during this capture, for its summary
+    QByteArray m_drainTail; // the last bytes drained, for a push marker split between reads
+    State m_state = State::Closed;
+    Next m_next = Next::Nothing;
     int m_model = 0;
+    int m_quietLimitMs = 0;
     bool m_identify = true;
-    bool m_probedSinceOpen = false;
     bool m_compressionAllowed = true;
-    bool m_capturing = false;
-    bool m_captureWanted = false; // asked for while the probe runs
     bool m_retried = false;
-    bool m_liveWanted = false;
-    bool m_liveAnnounced = false;
+    bool m_refreshOffSent = false; // while draining: pushes were seen and stopped
 };

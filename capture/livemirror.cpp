@@ -5,15 +5,21 @@
 namespace {
 const QByteArray refreshOn = QByteArrayLiteral("refresh on\r");
 const QByteArray refreshOff = QByteArrayLiteral("refresh off\r");
+
+QByteArray touchLine(QPoint at) {
+    return QStringLiteral("touch %1 %2\r").arg(at.x()).arg(at.y()).toLatin1();
+}
+
+QByteArray releaseLine(QPoint at) {
+    return QStringLiteral("release %1 %2\r").arg(at.x()).arg(at.y()).toLatin1();
+}
 } // namespace
 
 LiveMirror::LiveMirror(SerialLink& link, QObject* parent) : QObject(parent), m_link(link) {
     m_touchTimer.setSingleShot(true);
-    connect(&m_touchTimer, &QTimer::timeout, this, [this] {
-        if (m_movePending && m_pressed)
-            sendTouch(m_pendingMove);
-        m_movePending = false;
-    });
+    m_touchTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_touchTimer, &QTimer::timeout, this, &LiveMirror::sendDueTouches);
+    m_touchClock.start();
     m_rateTimer.setInterval(1000);
     connect(&m_rateTimer, &QTimer::timeout, this, &LiveMirror::tick);
 }
@@ -23,7 +29,9 @@ void LiveMirror::start(const QImage& screen) {
     m_parser.reset();
     m_running = true;
     m_pressed = false;
-    m_movePending = false;
+    m_instrumentDown = false;
+    m_touchQueue.clear();
+    m_touchTimer.stop();
     m_regions = m_bytes = 0;
     m_burstReported = false;
     m_link.write(refreshOn);
@@ -37,11 +45,18 @@ void LiveMirror::stop() {
     m_running = false;
     m_rateTimer.stop();
     m_touchTimer.stop();
+    m_touchQueue.clear();
     // A push cut short is dropped, never half applied.
     m_parser.reset();
-    if (m_pressed && m_link.isOpen())
-        m_link.write(QByteArrayLiteral("release\r"));
+    // The instrument is left with its touch up, even when that cuts a tap short.
+    if (m_instrumentDown && m_link.isOpen())
+        m_link.write(releaseLine(m_lastPoint));
+    m_instrumentDown = false;
     m_pressed = false;
+    sendRefreshOff();
+}
+
+void LiveMirror::sendRefreshOff() {
     if (m_link.isOpen())
         m_link.write(refreshOff);
 }
@@ -63,39 +78,69 @@ void LiveMirror::feed(QByteArrayView bytes) {
         emit updated(update.changed);
 }
 
-void LiveMirror::press(QPoint at) {
-    if (!m_running)
+void LiveMirror::showFrame(const QImage& screen) {
+    m_screen = screen.convertToFormat(QImage::Format_RGB32);
+    emit updated(m_screen.rect());
+}
+
+int LiveMirror::longPressHoldMs() const {
+    // The firmware counts its long press from the moment it notices the touch, which may be
+    // as late as a tap's hold.
+    return std::max(longPressMs, m_tapHoldMs + 600);
+}
+
+void LiveMirror::press(QPoint at, bool longPress) {
+    if (!m_running || m_pressed)
         return;
     m_pressed = true;
-    sendTouch(at);
+    m_longPress = longPress;
+    m_holdMs = longPress ? longPressHoldMs() : m_tapHoldMs;
+    m_lastPoint = at;
+    // A touch right after the last release would read as one long touch.
+    queueTouch(touchLine(at), m_releaseDueMs + touchGapMs, false);
+    m_pressDueMs = m_lastDueMs;
 }
 
 void LiveMirror::moveTo(QPoint at) {
     if (!m_running || !m_pressed)
         return;
-    if (m_sinceTouch.isValid() && m_sinceTouch.elapsed() >= touchIntervalMs && !m_touchTimer.isActive()) {
-        sendTouch(at);
+    m_lastPoint = at;
+    // The newest point replaces a move still waiting; the ones in between do not matter.
+    if (!m_touchQueue.empty() && m_touchQueue.back().move) {
+        m_touchQueue.back().text = touchLine(at);
         return;
     }
-    // The newest point goes out when the interval is over; the ones in between do not matter.
-    m_pendingMove = at;
-    m_movePending = true;
-    if (!m_touchTimer.isActive())
-        m_touchTimer.start(std::max<qint64>(0, touchIntervalMs - m_sinceTouch.elapsed()));
+    queueTouch(touchLine(at), m_lastTouchMs + touchIntervalMs, true);
 }
 
-void LiveMirror::release(QPoint at) {
-    if (!m_running || !m_pressed)
+void LiveMirror::release(QPoint at, bool longPress) {
+    if (!m_running || !m_pressed || longPress != m_longPress)
         return;
     m_pressed = false;
-    m_movePending = false;
-    m_touchTimer.stop();
-    m_link.write(QStringLiteral("release %1 %2\r").arg(at.x()).arg(at.y()).toLatin1());
+    m_lastPoint = at;
+    queueTouch(releaseLine(at), m_pressDueMs + m_holdMs, false);
+    m_releaseDueMs = m_lastDueMs;
 }
 
-void LiveMirror::sendTouch(QPoint at) {
-    m_link.write(QStringLiteral("touch %1 %2\r").arg(at.x()).arg(at.y()).toLatin1());
-    m_sinceTouch.start();
+void LiveMirror::queueTouch(const QByteArray& text, qint64 notBeforeMs, bool move) {
+    const qint64 due = std::max({notBeforeMs, m_touchClock.elapsed(), m_lastDueMs});
+    m_lastDueMs = due;
+    if (text.startsWith("touch"))
+        m_lastTouchMs = due;
+    m_touchQueue.push_back({text, due, move});
+    sendDueTouches();
+}
+
+void LiveMirror::sendDueTouches() {
+    const qint64 now = m_touchClock.elapsed();
+    while (!m_touchQueue.empty() && m_touchQueue.front().dueMs <= now) {
+        const TouchLine line = m_touchQueue.front();
+        m_touchQueue.pop_front();
+        m_instrumentDown = line.text.startsWith("touch");
+        m_link.write(line.text);
+    }
+    if (!m_touchQueue.empty())
+        m_touchTimer.start(int(m_touchQueue.front().dueMs - now));
 }
 
 void LiveMirror::tick() {

@@ -89,9 +89,19 @@ void SerialLink::close() {
     emit closed(m_openPath);
 }
 
-void SerialLink::write(const QByteArray& data) {
-    if (isOpen())
-        m_port.write(data);
+bool SerialLink::write(const QByteArray& data) {
+    if (!isOpen())
+        return false;
+    const qint64 written = m_port.write(data);
+    if (written == data.size())
+        return true;
+    emit writeFailed(m_port.errorString());
+    return false;
+}
+
+void SerialLink::flush(int waitMs) {
+    if (isOpen() && m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(waitMs);
 }
 
 QByteArray SerialLink::readAll() {
@@ -111,7 +121,13 @@ void SerialLink::onError(QSerialPort::SerialPortError error) {
     // A hung-up terminal (a pseudo-terminal whose master closed, and on Linux often a pulled
     // USB cable) reads end-of-file: QSerialPort reports that as ReadError, not ResourceError,
     // and reports it again on every poll. Neither recovers, so both mean the device is gone.
-    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !isOpen())
+    if (!isOpen())
+        return;
+    if (error == QSerialPort::WriteError) {
+        emit writeFailed(m_port.errorString());
+        return;
+    }
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     close();
     emit disconnected();

@@ -30,7 +30,10 @@ public:
     // Throws CaptureFailureError saying why the device would not open.
     void open(const SerialSettings& settings);
     void close();
-    void write(const QByteArray& data);
+    // False, and writeFailed, when the bytes cannot be handed to the system.
+    bool write(const QByteArray& data);
+    // Hands what is still buffered to the system, waiting at most this long.
+    void flush(int waitMs = 200);
     QByteArray readAll();
     // Drops what has arrived and not been read, e.g. the tail of an abandoned reply.
     void discardInput();
@@ -46,6 +49,8 @@ signals:
     void closed(const QString& path);
     // The device went away while open (cable pulled); the link has already closed.
     void disconnected();
+    // Bytes did not go out; the link stays open.
+    void writeFailed(const QString& reason);
 
 private:
     void onError(QSerialPort::SerialPortError error);

@@ -75,18 +75,21 @@ void Picture::replaceImage(const QImage& image) {
 }
 
 void Picture::updateFrom(const QImage& screen, const QRect& area) {
-    if (m_image.size() != screen.size() && m_image.size() != QSize()) {
-        emit changed(stretchNearestArea(screen, area, m_image));
-        return;
-    }
-    if (m_image.size() != screen.size()) {
+    if (m_image.size() == QSize()) {
         replaceImage(screen);
         return;
     }
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(m_image.scanLine(y) + 4 * r.left(), screen.constScanLine(y) + 4 * r.left(),
-                    size_t(r.width()) * 4);
+    QRect r;
+    if (m_image.size() != screen.size()) {
+        r = stretchNearestArea(screen, area, m_image);
+    } else {
+        r = area.intersected(screen.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_image.scanLine(y) + 4 * r.left(), screen.constScanLine(y) + 4 * r.left(),
+                        size_t(r.width()) * 4);
+    }
+    if (isInverted())
+        invertArea(r);
     emit changed(r);
 }
 
@@ -153,6 +156,15 @@ void Picture::replaceArea(const QPoint& topLeft, const QImage& pixels) {
 void Picture::swapImage(QImage& other) {
     m_image.swap(other);
     emit changed(m_image.rect());
+}
+
+void Picture::invertArea(const QRect& area) {
+    const QRect r = area.intersected(m_image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            line[x] ^= 0x00ffffff;
+    }
 }
 
 void Picture::invertAll() {

@@ -24,8 +24,9 @@ public:
     // before, marks and all.
     void replaceImage(const QImage& image);
     // A live update: `area` of the instrument's `screen` changed. The picture may show the
-    // screen enlarged; only the pixels showing that area are rewritten. The history stays: the
-    // step that began the live picture gives back what was there before it.
+    // screen enlarged; only the pixels showing that area are rewritten, inverted while the
+    // picture is. The history stays: the step that began the live picture gives back what was
+    // there before it.
     void updateFrom(const QImage& screen, const QRect& area);
 
     void commit(const DrawTool& tool);
@@ -56,6 +57,7 @@ private:
     void replaceArea(const QPoint& topLeft, const QImage& pixels);
     void swapImage(QImage& other);
     void invertAll();
+    void invertArea(const QRect& area);
 
     QImage m_image;
     PictureHistory m_history;

@@ -41,6 +41,7 @@ QString advice(const CaptureFailure& failure) {
     case Reason::OpenFailed:
     case Reason::NoScreenDumpCommand:
     case Reason::BadFrame:
+    case Reason::WriteFailed:
         break;
     }
     return {};

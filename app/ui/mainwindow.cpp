@@ -329,8 +329,9 @@ DrawTool* MainWindow::currentTool() const {
 void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
     if (m_session.isLive()) {
         const std::optional<QPoint> touched = instrumentPoint(at);
-        if (button == Qt::LeftButton && m_session.livePushes() && touched)
-            m_session.live().press(*touched);
+        // The right button holds the touch long, as a finger does for the firmware's long press.
+        if ((button == Qt::LeftButton || button == Qt::RightButton) && m_session.livePushes() && touched)
+            m_session.live().press(*touched, button == Qt::RightButton);
         return;
     }
     if (button == Qt::RightButton) {
@@ -357,12 +358,12 @@ void MainWindow::moveMark(const QPoint& to) {
 
 void MainWindow::finishMark(Qt::MouseButton button, const QPoint& at) {
     if (m_session.livePushes()) {
-        if (button == Qt::LeftButton) {
+        if (button == Qt::LeftButton || button == Qt::RightButton) {
             // A release outside the picture lifts the finger where it left it.
             const QPoint clamped(qBound(0, at.x(), m_picture->size().width() - 1),
                                  qBound(0, at.y(), m_picture->size().height() - 1));
             if (const std::optional<QPoint> touched = instrumentPoint(clamped))
-                m_session.live().release(*touched);
+                m_session.live().release(*touched, button == Qt::RightButton);
         }
         return;
     }

@@ -77,6 +77,8 @@ private:
     DrawStyle currentStyle() const;
     DrawTool* currentTool() const;
     void connectLive();
+    // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
+    int touchHoldSetting() const;
     // The instrument's pixel under a point of the view; nothing outside the picture.
     std::optional<QPoint> instrumentPoint(const QPoint& at) const;
 

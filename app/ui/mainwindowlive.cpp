@@ -1,4 +1,5 @@
 // The live screen: the view follows the instrument, and the mouse is its touch screen.
+#include "app/inifile.h"
 #include "app/ui/errorguard.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/screenview.h"
@@ -37,7 +38,17 @@ void MainWindow::toggleLive(bool on) {
         setStatusText(QStringLiteral("The port is not open: press \"Open COM port\" first."));
         return;
     }
+    m_session.live().setTapHoldMs(touchHoldSetting());
     m_session.startLive();
+}
+
+int MainWindow::touchHoldSetting() const {
+    if (!m_settings)
+        return LiveMirror::defaultTapHoldMs;
+    // Read, never written: the default suits the firmware known; odd firmware gets a line.
+    bool ok = false;
+    const int ms = m_settings->readString(QStringLiteral("Live"), QStringLiteral("TouchHoldMs"), QString()).toInt(&ok);
+    return ok && ms >= 0 ? ms : LiveMirror::defaultTapHoldMs;
 }
 
 void MainWindow::showLiveStarted(bool pushes) {

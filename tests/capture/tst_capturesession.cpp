@@ -12,9 +12,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <set>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -76,6 +81,17 @@ private:
     QString m_path;
 };
 
+// The descriptors this process has open on `path`.
+std::set<int> descriptorsOn(const QString& path) {
+    std::set<int> found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(name)).symLinkTarget() == path)
+            found.insert(name.toInt());
+    }
+    return found;
+}
+
 // Identification off: nothing but the screenshot request goes out, as these tests expect.
 SerialSettings settingsFor(const QString& device) {
     SerialSettings s;
@@ -123,6 +139,7 @@ private slots:
     void replyThatIsNoFrame();
     void pulledCableEndsTheCapture();
     void requestWithThePortClosed();
+    void failedWriteIsReported();
 };
 
 void TestCaptureSession::everyModelGivesItsScreen_data() {
@@ -313,6 +330,41 @@ void TestCaptureSession::requestWithThePortClosed() {
     QCOMPARE(problems.count(), 1);
     QVERIFY(factsOf(problems[0][0]).contains(QStringLiteral("not open")));
     QVERIFY(!m_session->isCapturing());
+}
+
+
+// A write the system refuses (here: a socket whose far end no longer reads, put in the port's
+// place) is reported at once, not taken for an instrument that does not answer.
+void TestCaptureSession::failedWriteIsReported() {
+    FakeInstrument::Options options;
+    const QString path = [&] {
+        m_instrument = std::make_unique<FakeInstrument>(options);
+        m_instrument->Start();
+        return m_instrument->DevicePath();
+    }();
+    const std::set<int> before = descriptorsOn(path);
+    m_session->open(settingsFor(path));
+    std::set<int> opened = descriptorsOn(path);
+    for (int fd : before)
+        opened.erase(fd);
+    QCOMPARE(int(opened.size()), 1);
+    QTRY_COMPARE(m_session->state(), CaptureSession::State::Idle);
+
+    std::signal(SIGPIPE, SIG_IGN);
+    int pair[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ::shutdown(pair[1], SHUT_RD);
+    QVERIFY(::dup2(pair[0], *opened.begin()) >= 0);
+    QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+    m_session->requestCapture();
+    QVERIFY(problems.wait(CaptureSession::stallMs - 1000));
+    const CaptureFailure failure = problems[0][0].value<CaptureFailure>();
+    QCOMPARE(failure.reason, CaptureFailure::Reason::WriteFailed);
+    QVERIFY(!failure.detail.isEmpty());
+    QVERIFY(!m_session->isCapturing());
+    m_session->close();
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 QTEST_MAIN(TestCaptureSession)

@@ -6,7 +6,10 @@
 #include "app/ui/screenview.h"
 #include "support/windowfixture.h"
 
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -142,6 +145,82 @@ private slots:
         QCOMPARE(m_fx->child<QPushButton>("openButton")->text(), QStringLiteral("Open COM port"));
         QTest::qWait(300);
         QCOMPARE(m_fx->errors.size(), 1);
+    }
+
+    // Closing the window is a way out of Live too: the instrument hears "refresh off".
+    void closingTheWindowEndsLive() {
+        goLiveOnH4();
+        if (QTest::currentTestFailed())
+            return;
+        m_fx->window().close();
+        QVERIFY2(m_heard.contains(QStringLiteral("refresh off")), qPrintable(m_heard.join('|')));
+    }
+
+    // Ctrl+I while Live inverts the mirror as it changes, and the box says so.
+    void invertWhileLive_data() {
+        QTest::addColumn<QString>("firmware");
+        QTest::newRow("pushes") << "H4";
+        QTest::newRow("repeated captures") << "F31";
+    }
+    void invertWhileLive() {
+        QFETCH(QString, firmware);
+        FakeInstrument::Options options;
+        options.family = findStandInFamily(firmware);
+        options.liveIntervalMs = 40;
+        goLive(options, false);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(600);
+        auto* box = m_fx->child<QCheckBox>("lightBackgroundBox");
+        QVERIFY(!box->isChecked());
+        QTest::keyClick(&m_fx->window(), Qt::Key_I, Qt::ControlModifier);
+        QTest::qWait(600); // more updates arrive meanwhile
+        m_vna->SetLivePaused(true);
+        QImage inverted = expectedPicture(false);
+        inverted.invertPixels();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), inverted, timeoutMs);
+        QVERIFY(box->isChecked());
+        QVERIFY(liveButton()->isChecked());
+    }
+
+    // "[Live] TouchHoldMs=" sets how long a click holds the touch; the right button is a long
+    // press. The tinySA stand-in feels only what is held long enough.
+    void clicksHoldTheTouch() {
+        FakeInstrument::Options options;
+        options.family = StandInFamily::TinySa;
+        options.liveIntervalMs = 100000;
+        m_fx = std::make_unique<WindowFixture>();
+        m_fx->writeIni("[VNA type]\r\nType=tinySA\r\n[Picture]\r\nResize=0\r\n[Live]\r\nTouchHoldMs=700\r\n");
+        m_fx->create();
+        QVERIFY(m_fx->show());
+        m_vna = std::make_unique<FakeInstrument>(options);
+        m_vna->Start();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> touchedAt, releasedAt;
+        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [&](const QString& l) {
+            m_heard << l;
+            if (l.startsWith(QLatin1String("touch")))
+                touchedAt << clock.elapsed();
+            if (l.startsWith(QLatin1String("release")))
+                releasedAt << clock.elapsed();
+        });
+        QSignalSpy felt(m_vna.get(), &FakeInstrument::TouchFelt);
+        m_fx->openPort(m_vna->DevicePath());
+        liveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("refresh on")), timeoutMs);
+        touch({100, 100});
+        QTRY_COMPARE_WITH_TIMEOUT(felt.count(), 1, timeoutMs);
+        QCOMPARE(releasedAt.size(), 1);
+        // Lines are timed where they arrive, so a busy event loop may shorten a gap a little.
+        QVERIFY2(releasedAt[0] - touchedAt[0] >= 600, qPrintable(QString::number(releasedAt[0] - touchedAt[0])));
+        QCOMPARE(felt[0][2].toBool(), false);
+        QTest::mousePress(m_fx->view(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+        QTest::mouseRelease(m_fx->view(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(felt.count(), 2, timeoutMs);
+        QCOMPARE(felt[1][2].toBool(), true);
+        QVERIFY(releasedAt[1] - touchedAt[1] >= 900);
+        QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join('\n')));
     }
 
     // Firmware without pushes: capture after capture, and no touch.

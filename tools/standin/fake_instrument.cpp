@@ -25,6 +25,7 @@ FirmwareSetup SetupFrom(const FakeInstrument::Options& o) {
     s.rowReadbackMs = o.rowReadbackMs;
     s.stalePrompt = o.stalePrompt;
     s.noScreenDump = o.noScreenDump;
+    s.touchReadMs = o.touchReadMs;
     return s;
 }
 
@@ -56,6 +57,10 @@ FakeInstrument::FakeInstrument(const Options& options, QObject* parent)
     m_liveTimer = new QTimer(this);
     m_liveTimer->setInterval(qMax(1, options.liveIntervalMs));
     connect(m_liveTimer, &QTimer::timeout, this, &FakeInstrument::OnLiveTick);
+    m_touchTimer = new QTimer(this);
+    m_touchTimer->setSingleShot(true);
+    m_touchTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_touchTimer, &QTimer::timeout, this, &FakeInstrument::OnTouchPass);
     m_clock.start();
 }
 
@@ -104,6 +109,7 @@ void FakeInstrument::Hangup() {
     m_readNotifier = m_writeNotifier = nullptr;
     m_paceTimer->stop();
     m_liveTimer->stop();
+    m_touchTimer->stop();
     ::close(m_master);
     ::close(m_slave);
     m_master = m_slave = -1;
@@ -116,9 +122,11 @@ void FakeInstrument::OnReadable() {
     const ssize_t n = ::read(m_master, buf, sizeof buf);
     if (n <= 0)
         return;
+    m_firmware.setClock(m_clock.nsecsElapsed() / 1e6);
     const auto output = m_firmware.receive(QByteArrayView(buf, n));
     for (const QString& line : m_firmware.takeCommands())
         emit LineReceived(line);
+    ScheduleTouchPass();
     if (m_master < 0 || m_options.silent)
         return; // a receiver hung up, or the instrument sleeps
     Queue(output);
@@ -131,6 +139,24 @@ void FakeInstrument::OnReadable() {
 void FakeInstrument::OnLiveTick() {
     if (m_master >= 0 && PendingBytes() < liveBacklog)
         Queue(m_firmware.liveStep());
+}
+
+void FakeInstrument::ScheduleTouchPass() {
+    for (const RemoteTouch::Felt& felt : m_firmware.takeFeltTouches())
+        emit TouchFelt(felt.at, felt.heldMs, felt.longPress);
+    const std::optional<double> due = m_firmware.nextTouchPassMs();
+    if (!due || m_master < 0) {
+        m_touchTimer->stop();
+        return;
+    }
+    m_touchTimer->start(qMax(0, int(std::ceil(*due - m_clock.nsecsElapsed() / 1e6))));
+}
+
+void FakeInstrument::OnTouchPass() {
+    const auto output = m_firmware.touchPass(m_clock.nsecsElapsed() / 1e6);
+    if (!m_options.silent)
+        Queue(output);
+    ScheduleTouchPass();
 }
 
 void FakeInstrument::Queue(const InstrumentFirmware::Output& output) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <deque>
 #include <optional>
@@ -35,6 +36,7 @@ public:
         bool silent = false;                  // hears every line and answers none (a sleeping instrument)
         qint64 stallAfter = -1;               // fall silent, line still up, after this many bytes in all
         quint32 seed = 1;                     // varies the traces of the built-in screen
+        double touchReadMs = -1;              // the UI's delay in reading a touch; -1: the family's
     };
 
     explicit FakeInstrument(const Options& options, QObject* parent = nullptr);
@@ -60,6 +62,8 @@ signals:
     // A command line as the firmware took it (for the binary protocol: the command in hex).
     void LineReceived(const QString& line);
     void HungUp();
+    // The instrument's UI saw a touch, from press to release.
+    void TouchFelt(QPoint at, int heldMs, bool longPress);
 
 private:
     struct Pending {
@@ -71,6 +75,8 @@ private:
 
     void OnReadable();
     void OnLiveTick();
+    void OnTouchPass();
+    void ScheduleTouchPass();
     void Queue(const InstrumentFirmware::Output& output);
     void Pump();
     qint64 PendingBytes() const;
@@ -89,5 +95,6 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_paceTimer = nullptr;
     QTimer* m_liveTimer = nullptr;
+    QTimer* m_touchTimer = nullptr;
     bool m_livePaused = false;
 };

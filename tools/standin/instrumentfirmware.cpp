@@ -19,6 +19,19 @@ InstrumentScreen builtInScreen(const StandInFamilyInfo& family, quint32 seed) {
                             seed);
 }
 
+// tinySA reads the remote touch when its sweep next reaches the UI, a few tenths of a second
+// with the live screen on; NanoVNA-D runs "touch" in the sweep thread and reads it at once.
+double touchReadMs(const StandInFamilyInfo& family, const FirmwareSetup& setup) {
+    if (setup.touchReadMs >= 0)
+        return setup.touchReadMs;
+    return family.firmware == FirmwareKind::TinySa ? 300 : 0;
+}
+
+// Only tinySA has a long press on the touch screen.
+int touchLongPressMs(const StandInFamilyInfo& family) {
+    return family.firmware == FirmwareKind::TinySa ? 500 : 0;
+}
+
 QByteArray lines(const QStringList& texts) {
     QByteArray out;
     for (const QString& t : texts)
@@ -30,7 +43,7 @@ QByteArray lines(const QStringList& texts) {
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScreen screen)
     : m_setup(setup), m_family(standInFamilyInfo(setup.family)),
       m_version(defaultVersion(m_family, setup.version)), m_parsedVersion(m_version),
-      m_screen(std::move(screen)) {
+      m_screen(std::move(screen)), m_touch(touchReadMs(m_family, setup), touchLongPressMs(m_family)) {
     if (m_family.firmware == FirmwareKind::NanoVnaD && !m_parsedVersion.isValid())
         throw PanelError(
             QStringLiteral("A NanoVNA-D prints its version as a number such as 1.2.46, not \"%1\"")
@@ -185,12 +198,18 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
     } else if (command == ShellWords::touch && shellOfD) {
         bool xOk = false, yOk = false;
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
-        if (xOk && yOk)
-            changed << m_screen.markTouch(x, y);
-        else
+        if (xOk && yOk) {
+            for (const QPoint& p : m_touch.touch(QPoint(x, y), m_nowMs))
+                changed << m_screen.markTouch(p.x(), p.y());
+        } else {
             append(out, "usage: touch {X coordinate} {Y coordinate}\r\n");
+        }
     } else if (command == ShellWords::release && shellOfD) {
         // Lifting the press changes nothing on the display: the mark stays as a record.
+        bool xOk = false, yOk = false;
+        const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
+        for (const QPoint& p : m_touch.release(xOk && yOk ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt, m_nowMs))
+            changed << m_screen.markTouch(p.x(), p.y());
     } else if ((command == ShellWords::pause || command == ShellWords::resume) && shellOfD) {
         // The sweep stops or goes on; the stand-in's screen does not sweep between steps.
     } else {
@@ -228,6 +247,16 @@ void InstrumentFirmware::appendPushes(const QVector<QRect>& areas, Output& out) 
                 cells << cell;
     for (const QRect& cell : cells)
         append(out, encodeBulkPush(cell, m_screen.image(), pushTrailer()));
+}
+
+InstrumentFirmware::Output InstrumentFirmware::touchPass(double nowMs) {
+    QVector<QRect> changed;
+    for (const QPoint& p : m_touch.uiPass(nowMs))
+        changed << m_screen.markTouch(p.x(), p.y());
+    Output out;
+    if (m_live)
+        appendPushes(changed, out);
+    return out;
 }
 
 InstrumentFirmware::Output InstrumentFirmware::liveStep() {

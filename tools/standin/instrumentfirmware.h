@@ -4,6 +4,7 @@
 
 #include "firmwarerelease.h"
 #include "instrumentscreen.h"
+#include "remotetouch.h"
 #include "standinfamily.h"
 
 #include <QByteArray>
@@ -21,6 +22,8 @@ struct FirmwareSetup {
     double rowReadbackMs = 0; // read-back time before each row of a capture
     bool stalePrompt = false; // a leftover "ch> " ahead of each echoed line
     bool noScreenDump = false;
+    // How long the UI takes to read a remote touch; negative: the family's own pace.
+    double touchReadMs = -1;
 };
 
 // The firmware's side of the wire as plain logic: bytes in, the bytes it answers out, so tests
@@ -44,6 +47,12 @@ public:
     QStringList takeCommands();
 
     bool isLive() const { return m_live; }
+    // The time the next bytes arrive at, for the touch level's pace.
+    void setClock(double nowMs) { m_nowMs = nowMs; }
+    // A pass of the UI loop: reads the touch level; the pushes of what it changed.
+    Output touchPass(double nowMs);
+    std::optional<double> nextTouchPassMs() const { return m_touch.nextPassMs(); }
+    QVector<RemoteTouch::Felt> takeFeltTouches() { return m_touch.takeFelt(); }
     // One step of the animated display: the pushes it causes; nothing unless "refresh on".
     Output liveStep();
 
@@ -81,4 +90,6 @@ private:
     bool m_live = false;
     int m_liveSteps = 0;
     QStringList m_commands;
+    RemoteTouch m_touch;
+    double m_nowMs = 0;
 };

@@ -83,6 +83,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("live-ms"),
          QStringLiteral("Time between steps of the animated screen after \"refresh on\" (default 100)."),
          QStringLiteral("ms")},
+        {QStringLiteral("touch-ms"),
+         QStringLiteral("How long the UI takes to read a remote touch, in ms (tinySA 300, NanoVNA-D 0); a "
+                        "touch released sooner is lost."),
+         QStringLiteral("ms")},
         {QStringLiteral("png"), QStringLiteral("Screen picture, scaled to the instrument's size."),
          QStringLiteral("file")},
         {QStringLiteral("chunk"), QStringLiteral("Bytes per write (0: as many as fit)."),
@@ -108,6 +112,8 @@ int main(int argc, char* argv[]) {
         o.byteRate = ParseRate(p, QStringLiteral("byte-rate"));
         o.rowReadbackMs = ParseRate(p, QStringLiteral("row-ms"));
         o.liveIntervalMs = int(ParseCount(p, QStringLiteral("live-ms"), 100));
+        if (p.isSet(QStringLiteral("touch-ms")))
+            o.touchReadMs = ParseRate(p, QStringLiteral("touch-ms"));
         o.pngPath = p.value(QStringLiteral("png"));
         o.chunkSize = int(ParseCount(p, QStringLiteral("chunk"), 0));
         o.paceMs = int(ParseCount(p, QStringLiteral("pace"), 0));
@@ -123,6 +129,10 @@ int main(int argc, char* argv[]) {
                          [&err] { err << "line cut: the device hung up" << Qt::endl; });
         QObject::connect(&instrument, &FakeInstrument::LineReceived, &app,
                          [&err](const QString& line) { err << "> " << line << Qt::endl; });
+        QObject::connect(&instrument, &FakeInstrument::TouchFelt, &app, [&err](QPoint at, int heldMs, bool longPress) {
+            err << "touch felt at " << at.x() << " " << at.y() << ", held " << heldMs << " ms"
+                << (longPress ? " (long press)" : "") << Qt::endl;
+        });
         QTextStream(stdout) << instrument.DevicePath() << Qt::endl;
         // Ctrl+C and kill leave through the destructor, which removes the link.
         if (::pipe(quitPipe) == 0) {
