@@ -1,0 +1,478 @@
+#include "app/serve/shareserver.h"
+
+#include "app/serve/accesstoken.h"
+#include "app/serve/connectiongate.h"
+#include "app/serve/requestgate.h"
+#include "app/serve/screenupdate.h"
+#include "app/serve/shareviewer.h"
+#include "capture/capturesession.h"
+#include "decode/models.h"
+#include "decode/types.h"
+
+#include <QBuffer>
+#include <QHttpServer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <cstring>
+
+struct ShareServer::WaitingScreenshot {
+    QHttpServerResponder responder;
+    QPointer<QTcpSocket> socket;
+};
+
+namespace {
+
+constexpr int screenshotTimeoutMs = 10000;
+constexpr int maxWaitingScreenshots = 8;
+constexpr qint64 stalledViewerMs = 30000;
+// A binary message that carries a PNG rather than a region.
+constexpr char pngMessageKind = 0x20;
+
+QHttpServerResponse response(int status, const QByteArray& mime, const QByteArray& body) {
+    QHttpServerResponse r(mime, body, QHttpServerResponse::StatusCode(status));
+    r.addHeader("Cache-Control", "no-store");
+    r.addHeader("Referrer-Policy", "no-referrer");
+    r.addHeader("X-Content-Type-Options", "nosniff");
+    return r;
+}
+
+QHttpServerResponse textResponse(int status, const char* text) {
+    return response(status, "text/plain; charset=utf-8", QByteArray(text) + '\n');
+}
+
+QByteArray pngOf(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
+    return bytes;
+}
+
+// The smallest rectangle holding every pixel that differs; empty when none does.
+QRect differenceRect(const QImage& before, const QImage& after) {
+    int top = -1, bottom = -1, left = after.width(), right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        if (std::memcmp(a, b, size_t(after.width()) * sizeof(QRgb)) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        for (int x = 0; x < left; ++x)
+            if (a[x] != b[x]) {
+                left = x;
+                break;
+            }
+        for (int x = after.width() - 1; x > right; --x)
+            if (a[x] != b[x]) {
+                right = x;
+                break;
+            }
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+quint64 rectKey(const QRect& r) {
+    return quint64(quint16(r.x())) | quint64(quint16(r.y())) << 16 | quint64(quint16(r.width())) << 32 |
+           quint64(quint16(r.height())) << 48;
+}
+
+} // namespace
+
+ShareServer::ShareServer(CaptureSession& session, QObject* parent) : QObject(parent), m_session(session) {
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &ShareServer::tick);
+    m_screenshotDeadline.setSingleShot(true);
+    connect(&m_screenshotDeadline, &QTimer::timeout, this,
+            [this] { answerScreenshots(503, "No picture came from the instrument in time"); });
+    connect(&session, &CaptureSession::frameReady, this, [this](const QImage& picture) { onFrame(picture); });
+    connect(&session.live(), &LiveMirror::updated, this, &ShareServer::onScreenChanged);
+    connect(&session, &CaptureSession::problem, this, [this](const QString& text) {
+        m_problem = text;
+        answerScreenshots(503, "The instrument gave no picture");
+        broadcastStatus();
+    });
+    connect(&session, &CaptureSession::liveStarted, this, [this] {
+        m_problem.clear();
+        // The pushes start just after this signal; the status tells of them.
+        QTimer::singleShot(0, this, &ShareServer::broadcastStatus);
+    });
+    connect(&session, &CaptureSession::liveStopped, this, [this] {
+        broadcastStatus();
+        // Live that ended by itself (a silent instrument) is tried again while someone watches.
+        QTimer::singleShot(2000, this, &ShareServer::updateLive);
+    });
+    connect(&session, &CaptureSession::opened, this, [this] {
+        m_problem.clear();
+        updateLive();
+        broadcastStatus();
+    });
+    connect(&session, &CaptureSession::disconnected, this, [this] {
+        if (m_toucher)
+            m_toucher = nullptr;
+        answerScreenshots(503, "The instrument is not connected");
+        broadcastStatus();
+    });
+    connect(&session, &CaptureSession::identified, this, [this] { broadcastStatus(); });
+}
+
+ShareServer::~ShareServer() {
+    stop();
+}
+
+void ShareServer::start(const Options& options) {
+    stop();
+    m_options = options;
+    if (m_options.token.isEmpty())
+        m_options.token = AccessToken::generate();
+    m_http = std::make_unique<QHttpServer>();
+    m_http->route(SharePaths::Page, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        if (!tokenOk(request))
+            return textResponse(403, "The token is wrong: open the whole link PanelSnap printed").write(std::move(responder));
+        QHttpServerResponse page = response(200, "text/html; charset=utf-8", m_page.html());
+        page.addHeader("Content-Security-Policy", m_page.contentSecurityPolicy());
+        page.write(std::move(responder));
+    });
+    m_http->route(SharePaths::Screenshot, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        serveScreenshot(request, std::move(responder));
+    });
+    // The upgrade is taken over by the WebSocket server only once a route has claimed the
+    // request; nothing may be written to it here.
+    m_http->route(SharePaths::Socket, [](const QHttpServerRequest&, QHttpServerResponder&&) {});
+    m_http->setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        textResponse(404, "Not found").write(std::move(responder));
+    });
+    connect(m_http.get(), &QAbstractHttpServer::newWebSocketConnection, this, &ShareServer::addViewer);
+    m_gate = new ConnectionGate(this);
+    m_gate->setToken(m_options.token);
+    try {
+        m_gate->listen(*m_http, m_options.address, m_options.port, m_options.tls ? &*m_options.tls : nullptr);
+    } catch (const PanelError&) {
+        stop();
+        throw;
+    }
+    m_tick.start();
+}
+
+void ShareServer::stop() {
+    m_tick.stop();
+    answerScreenshots(503, "The server is stopping");
+    const QList<ShareViewer*> viewers = std::exchange(m_viewers, {});
+    for (ShareViewer* viewer : viewers) {
+        viewer->closeWith(1001, QStringLiteral("PanelSnap stopped sharing"));
+        viewer->socket().flush();
+        viewer->disconnect(this);
+        // Now, not later: the connections go with the HTTP server below.
+        delete viewer;
+    }
+    if (m_toucher) {
+        m_session.live().release(m_touchAt);
+        m_toucher = nullptr;
+    }
+    delete m_gate;
+    m_gate = nullptr;
+    m_http.reset();
+    if (!viewers.isEmpty())
+        emit viewersChanged(0);
+    updateLive();
+}
+
+bool ShareServer::isRunning() const {
+    return m_gate && m_gate->isListening();
+}
+
+quint16 ShareServer::port() const {
+    return m_gate ? m_gate->port() : 0;
+}
+
+QString ShareServer::url() const {
+    if (!isRunning())
+        return {};
+    QHostAddress shown = m_options.address;
+    // "Any" is no address a browser can go to: the machine's own address on the network is.
+    if (shown == QHostAddress::Any || shown == QHostAddress::AnyIPv4 || shown == QHostAddress::AnyIPv6) {
+        shown = QHostAddress::LocalHost;
+        for (const QHostAddress& a : QNetworkInterface::allAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal()) {
+                shown = a;
+                break;
+            }
+    }
+    QString host = shown.toString();
+    if (shown.protocol() == QAbstractSocket::IPv6Protocol)
+        host = u'[' + host + u']';
+    return QStringLiteral("%1://%2:%3/?token=%4")
+        .arg(m_gate->usesTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port())
+        .arg(QString::fromLatin1(m_options.token));
+}
+
+qint64 ShareServer::largestBacklog() const {
+    qint64 largest = 0;
+    for (ShareViewer* viewer : m_viewers)
+        largest = std::max(largest, viewer->socket().bytesToWrite());
+    return largest;
+}
+
+void ShareServer::setNotice(const QString& text) {
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    broadcastStatus();
+}
+
+bool ShareServer::tokenOk(const QHttpServerRequest& request) const {
+    const QString given = request.query().queryItemValue(QStringLiteral("token"), QUrl::FullyEncoded);
+    return AccessToken::matches(given.toLatin1(), m_options.token);
+}
+
+void ShareServer::addViewer() {
+    while (m_http && m_http->hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = m_http->nextPendingWebSocketConnection();
+        if (!socket)
+            continue;
+        // Checked again here: a kept-alive connection may ask for the upgrade after the gate.
+        const QUrl url = socket->requestUrl();
+        const QByteArray origin = socket->origin().toLatin1().toLower();
+        const bool allowed =
+            url.path() == QLatin1String(SharePaths::Socket) &&
+            AccessToken::matches(QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyEncoded).toLatin1(),
+                                 m_options.token) &&
+            origin == servedOrigin(url.authority(QUrl::FullyEncoded).toLatin1(), m_gate->usesTls());
+        auto* viewer = new ShareViewer(std::move(socket), this);
+        if (!allowed) {
+            viewer->closeWith(1008, QStringLiteral("Only the page PanelSnap serves may connect here"));
+            viewer->deleteLater();
+            continue;
+        }
+        if (m_viewers.size() >= maxViewers) {
+            viewer->closeWith(1008, QStringLiteral("Too many viewers: at most %1 at a time. Try again later.")
+                                        .arg(maxViewers));
+            viewer->deleteLater();
+            continue;
+        }
+        connect(viewer, &ShareViewer::message, this, &ShareServer::onMessage);
+        connect(viewer, &ShareViewer::drained, this, &ShareServer::scheduleFlush);
+        connect(viewer, &ShareViewer::gone, this, &ShareServer::removeViewer);
+        m_viewers.append(viewer);
+        if (!m_frame.isNull())
+            viewer->markNewScreen(m_frame.rect());
+        viewer->sendText(statusJson(viewer));
+        emit viewersChanged(viewerCount());
+        broadcastStatus();
+        updateLive();
+        scheduleFlush();
+    }
+}
+
+void ShareServer::removeViewer(ShareViewer* viewer) {
+    if (!m_viewers.removeOne(viewer))
+        return;
+    if (m_toucher == viewer) {
+        m_session.live().release(m_touchAt);
+        m_toucher = nullptr;
+    }
+    viewer->disconnect(this);
+    viewer->deleteLater();
+    emit viewersChanged(viewerCount());
+    broadcastStatus();
+    updateLive();
+}
+
+void ShareServer::updateLive() {
+    if (!m_options.drivesLive)
+        return;
+    const bool watched = isRunning() && !m_viewers.isEmpty();
+    if (watched && m_session.isOpen() && !m_session.isLive()) {
+        m_startedLive = true;
+        m_session.startLive();
+    } else if (!watched && m_startedLive) {
+        // The instrument is left as it was found: "refresh off" once nobody watches.
+        m_startedLive = false;
+        m_session.stopLive();
+    }
+}
+
+void ShareServer::onMessage(ShareViewer* viewer, const BrowserMessage& message) {
+    LiveMirror& live = m_session.live();
+    switch (message.kind) {
+    case BrowserMessage::Kind::Touch:
+        if (m_options.viewOnly || !m_session.livePushes() || !m_frame.rect().contains(message.at))
+            return;
+        if (m_toucher && m_toucher != viewer)
+            return; // one finger at a time: the first to press holds the screen
+        if (!m_toucher) {
+            m_toucher = viewer;
+            live.press(message.at);
+        } else {
+            live.moveTo(message.at);
+        }
+        m_touchAt = message.at;
+        return;
+    case BrowserMessage::Kind::Release:
+        if (m_toucher != viewer)
+            return;
+        m_toucher = nullptr;
+        live.release(m_frame.rect().contains(message.at) ? message.at : m_touchAt);
+        return;
+    case BrowserMessage::Kind::Screenshot:
+        if (!m_frame.isNull() && viewer->takeScreenshotTurn())
+            viewer->send(QByteArray(1, pngMessageKind) + pngOf(m_frame));
+        return;
+    }
+}
+
+void ShareServer::onFrame(const QImage& picture) {
+    const QImage frame = picture.convertToFormat(QImage::Format_RGB32);
+    if (frame.size() != m_frame.size()) {
+        m_frame = frame;
+        for (ShareViewer* viewer : std::as_const(m_viewers))
+            viewer->markNewScreen(m_frame.rect());
+        ++m_updates;
+    } else {
+        const QRect changed = differenceRect(m_frame, frame);
+        m_frame = frame;
+        if (!changed.isEmpty()) {
+            for (ShareViewer* viewer : std::as_const(m_viewers))
+                viewer->markDirty(changed);
+            ++m_updates;
+        }
+    }
+    answerScreenshots(200, QByteArray());
+    scheduleFlush();
+}
+
+void ShareServer::onScreenChanged(const QRect& area) {
+    const QImage& live = m_session.live().screen();
+    if (live.size() != m_frame.size() || live.format() != m_frame.format())
+        return;
+    const QRect r = area & m_frame.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(m_frame.scanLine(y) + r.x() * 4, live.constScanLine(y) + r.x() * 4, size_t(r.width()) * 4);
+    for (ShareViewer* viewer : std::as_const(m_viewers))
+        viewer->markDirty(r);
+    ++m_updates;
+    scheduleFlush();
+}
+
+void ShareServer::scheduleFlush() {
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    // After the current burst of serial bytes: pushes read together go out together.
+    QTimer::singleShot(0, this, &ShareServer::flush);
+}
+
+void ShareServer::flush() {
+    m_flushQueued = false;
+    if (m_frame.isNull())
+        return;
+    QHash<quint64, QByteArray> encoded; // one encoding per region, shared by the viewers
+    const QString screenJson = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("screen")},
+                                  {QStringLiteral("width"), m_frame.width()},
+                                  {QStringLiteral("height"), m_frame.height()}})
+            .toJson(QJsonDocument::Compact));
+    for (ShareViewer* viewer : std::as_const(m_viewers)) {
+        if (!viewer->hasPending() || !viewer->canTakeMore())
+            continue;
+        if (viewer->takeNewScreen())
+            viewer->sendText(screenJson);
+        for (QRect r : viewer->takeDirty()) {
+            r &= m_frame.rect();
+            if (r.isEmpty())
+                continue;
+            const quint64 key = rectKey(r);
+            auto it = encoded.find(key);
+            if (it == encoded.end())
+                it = encoded.insert(key, ScreenUpdate::encodeRegion(m_frame, r));
+            viewer->send(*it);
+        }
+    }
+}
+
+void ShareServer::tick() {
+    m_updatesPerSecond = m_updates;
+    m_updates = 0;
+    for (ShareViewer* viewer : std::as_const(m_viewers))
+        if (viewer->stalledMs() > stalledViewerMs)
+            viewer->socket().abort(); // never reads: its place goes to someone who does
+    broadcastStatus();
+}
+
+QString ShareServer::statusJson(ShareViewer* viewer) const {
+    QString state;
+    if (!m_session.isOpen())
+        state = QStringLiteral("absent");
+    else if (m_session.livePushes())
+        state = QStringLiteral("live");
+    else if (m_session.isLive())
+        state = QStringLiteral("captures");
+    else
+        state = QStringLiteral("paused");
+    const InstrumentIdentity& id = m_session.identity();
+    const QString instrument = id.family != InstrumentFamily::Unknown
+                                   ? id.statusText()
+                                   : QString::fromUtf8(modelAt(m_session.model()).caption);
+    QString notice = m_notice;
+    if (notice.isEmpty())
+        notice = m_problem;
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("status")},
+                                  {QStringLiteral("state"), state},
+                                  {QStringLiteral("instrument"), instrument},
+                                  {QStringLiteral("updatesPerSecond"), m_updatesPerSecond},
+                                  {QStringLiteral("viewers"), viewerCount()},
+                                  {QStringLiteral("touch"), !m_options.viewOnly && m_session.livePushes()},
+                                  {QStringLiteral("viewOnly"), m_options.viewOnly},
+                                  {QStringLiteral("you"), viewer == m_toucher},
+                                  {QStringLiteral("notice"), notice}})
+            .toJson(QJsonDocument::Compact));
+}
+
+void ShareServer::broadcastStatus() {
+    for (ShareViewer* viewer : std::as_const(m_viewers))
+        if (viewer->canTakeMore())
+            viewer->sendText(statusJson(viewer));
+}
+
+void ShareServer::serveScreenshot(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    if (!tokenOk(request))
+        return textResponse(403, "The token is wrong: open the whole link PanelSnap printed").write(std::move(responder));
+    // Without viewers the command is not live: the picture is fetched fresh for the asker.
+    const bool fetch = m_options.drivesLive && !m_session.isLive() && m_session.isOpen();
+    if (!fetch && !m_frame.isNull())
+        return response(200, "image/png", pngOf(m_frame)).write(std::move(responder));
+    if (!m_session.isOpen() && m_frame.isNull())
+        return textResponse(503, "The instrument is not connected").write(std::move(responder));
+    if (!fetch)
+        return textResponse(503, "No picture from the instrument yet").write(std::move(responder));
+    if (m_waitingScreenshots.size() >= maxWaitingScreenshots)
+        return textResponse(503, "Too many screenshots asked for at once").write(std::move(responder));
+    QPointer<QTcpSocket> socket = responder.socket();
+    m_waitingScreenshots.append(std::make_shared<WaitingScreenshot>(WaitingScreenshot{std::move(responder), socket}));
+    if (!m_session.isCapturing())
+        m_session.requestCapture();
+    m_screenshotDeadline.start(screenshotTimeoutMs);
+}
+
+void ShareServer::answerScreenshots(int status, const QByteArray& text) {
+    if (m_waitingScreenshots.isEmpty())
+        return;
+    m_screenshotDeadline.stop();
+    const QList<std::shared_ptr<WaitingScreenshot>> waiting = std::exchange(m_waitingScreenshots, {});
+    const QByteArray png = status == 200 ? pngOf(m_frame) : QByteArray();
+    for (const auto& w : waiting) {
+        if (!w->socket)
+            continue; // the asker has gone
+        if (status == 200)
+            response(200, "image/png", png).write(std::move(w->responder));
+        else
+            response(status, "text/plain; charset=utf-8", text + '\n').write(std::move(w->responder));
+    }
+}
