@@ -3,6 +3,7 @@
 #include "app/inifile.h"
 #include "app/pngexport.h"
 #include "app/safefile.h"
+#include "app/serve/shareserver.h"
 #include "app/settingslocation.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
@@ -99,6 +100,7 @@ void MainWindow::connectControls() {
     });
 
     connectLive();
+    connectShare();
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
     connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
@@ -149,6 +151,7 @@ void MainWindow::storeSettingsOnClose() {
     if (m_closed)
         return;
     m_closed = true;
+    stopSharing();
     m_session.close();
     if (!m_settings)
         return;

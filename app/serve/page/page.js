@@ -22,15 +22,11 @@
 
   function fit() {
     const stage = canvas.parentElement.getBoundingClientRect();
-    const scale = Math.min((stage.width - 16) / canvas.width, (stage.height - 16) / canvas.height);
-    // Whole device pixels per instrument pixel where there is room, so every pixel is as wide as
-    // its neighbour; smaller screens get the largest size that fits.
+    const scale = Math.max(Math.min((stage.width - 16) / canvas.width, (stage.height - 16) / canvas.height), 0.1);
+    // Whole device pixels for the canvas; the browser scales its pixels by nearest neighbour.
     const ratio = window.devicePixelRatio || 1;
-    let device = scale * ratio;
-    if (device >= 1) device = Math.floor(device);
-    const shown = Math.max(device / ratio, 0.1);
-    canvas.style.width = `${canvas.width * shown}px`;
-    canvas.style.height = `${canvas.height * shown}px`;
+    canvas.style.width = `${Math.floor(canvas.width * scale * ratio) / ratio}px`;
+    canvas.style.height = `${Math.floor(canvas.height * scale * ratio) / ratio}px`;
   }
 
   function show() {

@@ -101,7 +101,7 @@ private slots:
         const QPoint pixel(150, 90);
         const double sx = box[0].toDouble() / before.width(), sy = box[1].toDouble() / before.height();
         m_browser->click("#screen", (pixel.x() + 0.5) * sx, (pixel.y() + 0.5) * sy);
-        QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains(QStringLiteral("touch 150 90")), timeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.contains(QStringLiteral("touch 150 90")), qPrintable(m_heard.join(" | ")), timeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.join('\n').contains("release"), timeoutMs);
         m_vna->SetLivePaused(true);
         QVERIFY(screen() != before); // the stand-in marked the touch

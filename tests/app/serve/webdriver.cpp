@@ -7,11 +7,12 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
 
 namespace {
 constexpr int callTimeoutMs = 30000;
-const QString elementKey = QStringLiteral("element-6066-11e4-a52e-4f5f3a5ce4d6");
+const QString elementKey = QStringLiteral("element-6066-11e4-a52e-4f735466cecf");
 } // namespace
 
 WebDriver::WebDriver() = default;
@@ -77,6 +78,8 @@ QJsonValue WebDriver::call(const QByteArray& method, const QString& path, const 
     if (!reply->isFinished())
         loop.exec();
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    if (qEnvironmentVariableIsSet("WEBDRIVER_TRACE"))
+        qDebug() << QTime::currentTime().toString("hh:mm:ss.zzz") << method << path << QJsonDocument(answer).toJson(QJsonDocument::Compact).left(300);
     reply->abort();
     reply->deleteLater();
     return answer.value(QStringLiteral("value"));
