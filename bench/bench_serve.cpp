@@ -92,11 +92,15 @@ Figures runWith(int viewerCount) {
     ShareServer server(session);
     ShareServer::Options share;
     share.port = 0;
-    share.drivesLive = true;
+    // Without viewers the bench turns live on itself: the cost of the stand-in and of reading
+    // the pushes, to take away from the runs with viewers.
+    share.drivesLive = viewerCount > 0;
     server.start(share);
     SerialSettings serial;
     serial.device = vna.DevicePath();
     session.open(serial);
+    if (viewerCount == 0)
+        session.startLive();
 
     std::vector<Arrival> pushes;
     qint64 pushedBytes = 0;
@@ -183,18 +187,20 @@ std::optional<double> runServeSection() {
                 "loopback, %d s per run;\nlatency from the push read off the serial port to a viewer having drawn it "
                 "as the page does\n",
                 SecondsPerRun);
+    const Figures none = runWith(0);
     const Figures one = runWith(1);
     const Figures twenty = runWith(20);
+    std::printf("serve  0 viewers: stand-in and serial reading alone, %.1f %% of a core\n", none.corePercent);
     for (const auto& [n, f] : {std::pair{1, one}, std::pair{20, twenty}})
         std::printf("serve %2d viewer%s: latency median %.2f ms, p95 %.2f ms; %d updates, %.0f bytes per update sent "
-                    "(%.0f pushed by the instrument); server thread %.1f %% of a core\n",
+                    "(%.0f pushed by the instrument); serving %.1f %% of a core (thread %.1f %%)\n",
                     n, n == 1 ? " " : "s", f.medianMs, f.p95Ms, f.updates, f.bytesPerUpdate, f.pushedBytesPerUpdate,
-                    f.corePercent);
-    const double perViewer = (twenty.corePercent - one.corePercent) / 19;
-    std::printf("serve cpu per extra viewer: %.2f %% of a core\n", perViewer);
+                    f.corePercent - none.corePercent, f.corePercent);
+    const double serving20 = twenty.corePercent - none.corePercent;
+    std::printf("serve cpu per viewer: %.2f %% of a core\n", serving20 / 20);
     std::printf("serve goal median under %.0f ms: %s; 20 viewers under %.0f %% of a core: %s\n", GoalMedianMs,
                 std::max(one.medianMs, twenty.medianMs) < GoalMedianMs ? "met" : "NOT met", GoalCorePercent,
-                twenty.corePercent < GoalCorePercent ? "met" : "NOT met");
+                serving20 < GoalCorePercent ? "met" : "NOT met");
     return twenty.medianMs;
 }
 

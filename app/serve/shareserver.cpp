@@ -5,6 +5,7 @@
 #include "app/serve/requestgate.h"
 #include "app/serve/screenupdate.h"
 #include "app/serve/shareviewer.h"
+#include "capture/capturefailure.h"
 #include "capture/capturesession.h"
 #include "decode/models.h"
 #include "decode/types.h"
@@ -92,8 +93,8 @@ ShareServer::ShareServer(CaptureSession& session, QObject* parent) : QObject(par
             [this] { answerScreenshots(503, "No picture came from the instrument in time"); });
     connect(&session, &CaptureSession::frameReady, this, [this](const QImage& picture) { onFrame(picture); });
     connect(&session.live(), &LiveMirror::updated, this, &ShareServer::onScreenChanged);
-    connect(&session, &CaptureSession::problem, this, [this](const QString& text) {
-        m_problem = text;
+    connect(&session, &CaptureSession::problem, this, [this](const CaptureFailure& failure) {
+        m_problem = captureFailureFacts(failure);
         answerScreenshots(503, "The instrument gave no picture");
         broadcastStatus();
     });
