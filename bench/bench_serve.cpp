@@ -1,11 +1,11 @@
 #include "bench.h"
 
 #ifdef PANELSNAP_BENCH_STANDIN
-#include "fake_instrument.h"
-#include "standinfamily.h"
 #include "app/serve/screenupdate.h"
 #include "app/serve/shareserver.h"
 #include "capture/capturesession.h"
+#include "fake_instrument.h"
+#include "standinfamily.h"
 
 #include <QGuiApplication>
 #include <QMutex>
@@ -41,7 +41,8 @@ struct Arrival {
 // does, and notes when each region arrived.
 class Viewers : public QObject {
 public:
-    Viewers(QUrl url, QString origin, int count) : m_url(std::move(url)), m_origin(std::move(origin)), m_count(count) {}
+    Viewers(QUrl url, QString origin, int count)
+        : m_url(std::move(url)), m_origin(std::move(origin)), m_count(count) {}
     void open() {
         for (int i = 0; i < m_count; ++i) {
             auto* socket = new QWebSocket(m_origin, QWebSocketProtocol::VersionLatest, this);
@@ -49,21 +50,28 @@ public:
             auto screen = std::make_shared<QImage>();
             connect(socket, &QWebSocket::textMessageReceived, this, [screen](const QString& text) {
                 if (text.contains(QLatin1String("\"screen\""))) {
-                    const int w = text.section(QLatin1String("\"width\":"), 1).section(u',', 0, 0).section(u'}', 0, 0).toInt();
-                    const int h = text.section(QLatin1String("\"height\":"), 1).section(u',', 0, 0).section(u'}', 0, 0).toInt();
+                    const int w = text.section(QLatin1String("\"width\":"), 1)
+                                      .section(u',', 0, 0)
+                                      .section(u'}', 0, 0)
+                                      .toInt();
+                    const int h = text.section(QLatin1String("\"height\":"), 1)
+                                      .section(u',', 0, 0)
+                                      .section(u'}', 0, 0)
+                                      .toInt();
                     *screen = QImage(w, h, QImage::Format_RGB32);
                 }
             });
-            connect(socket, &QWebSocket::binaryMessageReceived, this, [this, screen, first](const QByteArray& m) {
-                const Clock::time_point now = Clock::now();
-                ScreenUpdate::applyRegion(*screen, m);
-                if (!first || m.size() < ScreenUpdate::HeaderSize)
-                    return;
-                auto word = [&m](int at) { return uchar(m[at]) | (uchar(m[at + 1]) << 8); };
-                QMutexLocker lock(&mutex);
-                arrivals.push_back({now, QRect(word(1), word(3), word(5), word(7))});
-                bytes += m.size();
-            });
+            connect(socket, &QWebSocket::binaryMessageReceived, this,
+                    [this, screen, first](const QByteArray& m) {
+                        const Clock::time_point now = Clock::now();
+                        ScreenUpdate::applyRegion(*screen, m);
+                        if (!first || m.size() < ScreenUpdate::HeaderSize)
+                            return;
+                        auto word = [&m](int at) { return uchar(m[at]) | (uchar(m[at + 1]) << 8); };
+                        QMutexLocker lock(&mutex);
+                        arrivals.push_back({now, QRect(word(1), word(3), word(5), word(7))});
+                        bytes += m.size();
+                    });
             socket->open(m_url);
         }
     }
@@ -110,9 +118,11 @@ Figures runWith(int viewerCount) {
     });
 
     QThread thread;
-    auto* viewers = new Viewers(QUrl(server.url().replace(QLatin1String("http://"), QLatin1String("ws://"))
-                                         .replace(QLatin1String("/?token="), QLatin1String("/socket?token="))),
-                                QStringLiteral("http://127.0.0.1:%1").arg(server.port()), viewerCount);
+    auto* viewers =
+        new Viewers(QUrl(server.url()
+                             .replace(QLatin1String("http://"), QLatin1String("ws://"))
+                             .replace(QLatin1String("/?token="), QLatin1String("/socket?token="))),
+                    QStringLiteral("http://127.0.0.1:%1").arg(server.port()), viewerCount);
     viewers->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, viewers, &QObject::deleteLater);
     thread.start();
@@ -151,7 +161,8 @@ Figures runWith(int viewerCount) {
                 ++from;
             for (size_t i = from; i < viewers->arrivals.size(); ++i)
                 if (viewers->arrivals[i].region.intersects(push.region)) {
-                    latencies.push_back(std::chrono::duration<double, std::milli>(viewers->arrivals[i].at - push.at).count());
+                    latencies.push_back(
+                        std::chrono::duration<double, std::milli>(viewers->arrivals[i].at - push.at).count());
                     break;
                 }
         }
@@ -183,19 +194,21 @@ std::optional<double> runServeSection() {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    std::printf("serve: the stand-in's live screen (NanoVNA-H 4, a step every 40 ms) to WebSocket viewers on "
-                "loopback, %d s per run;\nlatency from the push read off the serial port to a viewer having drawn it "
-                "as the page does\n",
-                SecondsPerRun);
+    std::printf(
+        "serve: the stand-in's live screen (NanoVNA-H 4, a step every 40 ms) to WebSocket viewers on "
+        "loopback, %d s per run;\nlatency from the push read off the serial port to a viewer having drawn it "
+        "as the page does\n",
+        SecondsPerRun);
     const Figures none = runWith(0);
     const Figures one = runWith(1);
     const Figures twenty = runWith(20);
     std::printf("serve  0 viewers: stand-in and serial reading alone, %.1f %% of a core\n", none.corePercent);
     for (const auto& [n, f] : {std::pair{1, one}, std::pair{20, twenty}})
-        std::printf("serve %2d viewer%s: latency median %.2f ms, p95 %.2f ms; %d updates, %.0f bytes per update sent "
-                    "(%.0f pushed by the instrument); serving %.1f %% of a core (thread %.1f %%)\n",
-                    n, n == 1 ? " " : "s", f.medianMs, f.p95Ms, f.updates, f.bytesPerUpdate, f.pushedBytesPerUpdate,
-                    f.corePercent - none.corePercent, f.corePercent);
+        std::printf(
+            "serve %2d viewer%s: latency median %.2f ms, p95 %.2f ms; %d updates, %.0f bytes per update sent "
+            "(%.0f pushed by the instrument); serving %.1f %% of a core (thread %.1f %%)\n",
+            n, n == 1 ? " " : "s", f.medianMs, f.p95Ms, f.updates, f.bytesPerUpdate, f.pushedBytesPerUpdate,
+            f.corePercent - none.corePercent, f.corePercent);
     const double serving20 = twenty.corePercent - none.corePercent;
     std::printf("serve cpu per viewer: %.2f %% of a core\n", serving20 / 20);
     std::printf("serve goal median under %.0f ms: %s; 20 viewers under %.0f %% of a core: %s\n", GoalMedianMs,

@@ -13,9 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     QByteArray back;
     switch (m->kind) {
-    case BrowserMessage::Kind::Screenshot: back = "screenshot"; break;
-    case BrowserMessage::Kind::Touch: back = "touch "; break;
-    case BrowserMessage::Kind::Release: back = "release "; break;
+    case BrowserMessage::Kind::Screenshot:
+        back = "screenshot";
+        break;
+    case BrowserMessage::Kind::Touch:
+        back = "touch ";
+        break;
+    case BrowserMessage::Kind::Release:
+        back = "release ";
+        break;
     }
     if (m->kind != BrowserMessage::Kind::Screenshot) {
         if (m->at.x() < 0 || m->at.x() > 9999 || m->at.y() < 0 || m->at.y() > 9999)

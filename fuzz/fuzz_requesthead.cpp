@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (parse.result != HeadParse::Result::Complete)
         return 0;
-    if (parse.size > maxRequestHeadBytes || parse.size > bytes.size() || parse.head.headers.size() > maxRequestHeaders)
+    if (parse.size > maxRequestHeadBytes || parse.size > bytes.size() ||
+        parse.head.headers.size() > maxRequestHeaders)
         std::abort();
     for (bool tls : {false, true}) {
         const GateVerdict verdict = judgeRequest(parse.head, "fuzz-token", tls);

@@ -5,11 +5,11 @@
 
 #include <QAbstractHttpServer>
 #include <QSslSocket>
-#include <functional>
-#include <optional>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 // The listening server the HTTP server is bound to. Its connections go to the gate first; the
 // HTTP server only ever sees, as pending connections, those the gate let through.
@@ -51,15 +51,24 @@ namespace {
 
 QByteArray statusText(int status) {
     switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Service Unavailable";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return "Service Unavailable";
     }
 }
 
@@ -133,10 +142,16 @@ void ConnectionGate::inspect(QTcpSocket* socket) {
         return;
     const HeadParse parse = parseRequestHead(socket->peek(maxRequestHeadBytes + 4));
     switch (parse.result) {
-    case HeadParse::Result::Incomplete: return;
-    case HeadParse::Result::TooLarge: refuse(socket, 431, "The request's headers are too large\n"); return;
-    case HeadParse::Result::Malformed: refuse(socket, 400, "Not an HTTP request this server takes\n"); return;
-    case HeadParse::Result::Complete: break;
+    case HeadParse::Result::Incomplete:
+        return;
+    case HeadParse::Result::TooLarge:
+        refuse(socket, 431, "The request's headers are too large\n");
+        return;
+    case HeadParse::Result::Malformed:
+        refuse(socket, 400, "Not an HTTP request this server takes\n");
+        return;
+    case HeadParse::Result::Complete:
+        break;
     }
     const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls);
     if (verdict.status != 0) {
@@ -168,9 +183,11 @@ void ConnectionGate::refuse(QTcpSocket* socket, int status, const QByteArray& re
     m_waiting.removeOne(socket);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
-    reply += "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(reason.size()) +
-             "\r\nConnection: close\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\n"
-             "X-Content-Type-Options: nosniff\r\n\r\n" + reason;
+    reply +=
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(reason.size()) +
+        "\r\nConnection: close\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\n"
+        "X-Content-Type-Options: nosniff\r\n\r\n" +
+        reason;
     socket->write(reply);
     socket->disconnectFromHost();
     // A peer that never reads its answer is not waited for.

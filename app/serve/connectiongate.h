@@ -23,7 +23,8 @@ public:
     void setToken(const QByteArray& token) { m_token = token; }
     // Listens and binds `http` to what it lets through. Throws PanelError saying why when the
     // address cannot be taken. With `tls`, every connection is TLS.
-    void listen(QAbstractHttpServer& http, const QHostAddress& address, quint16 port, const QSslConfiguration* tls);
+    void listen(QAbstractHttpServer& http, const QHostAddress& address, quint16 port,
+                const QSslConfiguration* tls);
     void close();
     bool isListening() const;
     quint16 port() const;

@@ -37,7 +37,8 @@ GateVerdict judgeRequest(const RequestHead& head, QByteArrayView token, bool tls
         return refuse(403, "The token is wrong: open the whole link PanelSnap printed");
     if (!socket)
         return {};
-    if (!containsWord(head.header("upgrade"), "websocket") || !containsWord(head.header("connection"), "upgrade"))
+    if (!containsWord(head.header("upgrade"), "websocket") ||
+        !containsWord(head.header("connection"), "upgrade"))
         return refuse(400, "This path takes a WebSocket only");
     const QByteArray host = head.header("host");
     if (host.isEmpty() || head.header("origin").toLower() != servedOrigin(host, tls))

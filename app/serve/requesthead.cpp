@@ -44,8 +44,8 @@ HeadParse parseRequestHead(QByteArrayView bytes) {
     HeadParse parse;
     const qsizetype end = bytes.indexOf(QByteArrayView("\r\n\r\n"));
     if (end < 0) {
-        parse.result = bytes.size() > maxRequestHeadBytes ? HeadParse::Result::TooLarge
-                                                          : HeadParse::Result::Incomplete;
+        parse.result =
+            bytes.size() > maxRequestHeadBytes ? HeadParse::Result::TooLarge : HeadParse::Result::Incomplete;
         return parse;
     }
     parse.size = end + 4;
@@ -90,7 +90,8 @@ HeadParse parseRequestHead(QByteArrayView bytes) {
         // No folded lines, no space before the colon: both are ways to smuggle a header.
         if (colon <= 0 || !isToken(line.first(colon)) || hasControl(line))
             return parse;
-        head.headers.append({line.first(colon).toByteArray().toLower(), line.sliced(colon + 1).trimmed().toByteArray()});
+        head.headers.append(
+            {line.first(colon).toByteArray().toLower(), line.sliced(colon + 1).trimmed().toByteArray()});
     }
     parse.head = std::move(head);
     parse.result = HeadParse::Result::Complete;

@@ -10,8 +10,8 @@
 // for this server is answered without being buffered whole.
 struct RequestHead {
     QByteArray method;
-    QByteArray path;  // the target before '?', exactly as sent (not decoded)
-    QByteArray query; // after '?'
+    QByteArray path;                              // the target before '?', exactly as sent (not decoded)
+    QByteArray query;                             // after '?'
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case, values trimmed
 
     // The first header of this (lower-case) name; empty when absent.

@@ -150,20 +150,31 @@ bool applyRegion(QImage& screen, QByteArrayView m) {
     const QByteArrayView data = body.sliced(dataAt);
     qsizetype need = 0;
     switch (kind) {
-    case Kind::Fill: need = 3; break;
-    case Kind::Palette4: need = (pixels + 1) / 2; break;
-    case Kind::Palette8: need = pixels; break;
-    case Kind::Rgb565: need = 2 * pixels; break;
-    case Kind::Rgb888: need = 3 * pixels; break;
-    default: return false;
+    case Kind::Fill:
+        need = 3;
+        break;
+    case Kind::Palette4:
+        need = (pixels + 1) / 2;
+        break;
+    case Kind::Palette8:
+        need = pixels;
+        break;
+    case Kind::Rgb565:
+        need = 2 * pixels;
+        break;
+    case Kind::Rgb888:
+        need = 3 * pixels;
+        break;
+    default:
+        return false;
     }
     if (data.size() != need)
         return false;
     // Indices past the palette are refused before a pixel changes.
     if (kind == Kind::Palette4 || kind == Kind::Palette8)
         for (qsizetype i = 0; i < pixels; ++i) {
-            const int index = kind == Kind::Palette8 ? uchar(data[i])
-                                                     : (uchar(data[i / 2]) >> (i % 2 ? 0 : 4)) & 0xF;
+            const int index =
+                kind == Kind::Palette8 ? uchar(data[i]) : (uchar(data[i / 2]) >> (i % 2 ? 0 : 4)) & 0xF;
             if (index >= palette.size())
                 return false;
         }
@@ -172,10 +183,18 @@ bool applyRegion(QImage& screen, QByteArrayView m) {
         QRgb* line = reinterpret_cast<QRgb*>(screen.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x, ++n) {
             switch (kind) {
-            case Kind::Fill: line[x] = qRgb(uchar(data[0]), uchar(data[1]), uchar(data[2])); break;
-            case Kind::Palette4: line[x] = palette[(uchar(data[n / 2]) >> (n % 2 ? 0 : 4)) & 0xF]; break;
-            case Kind::Palette8: line[x] = palette[uchar(data[n])]; break;
-            case Kind::Rgb565: line[x] = rgb565ToRgb(quint16(word(data, int(2 * n)))); break;
+            case Kind::Fill:
+                line[x] = qRgb(uchar(data[0]), uchar(data[1]), uchar(data[2]));
+                break;
+            case Kind::Palette4:
+                line[x] = palette[(uchar(data[n / 2]) >> (n % 2 ? 0 : 4)) & 0xF];
+                break;
+            case Kind::Palette8:
+                line[x] = palette[uchar(data[n])];
+                break;
+            case Kind::Rgb565:
+                line[x] = rgb565ToRgb(quint16(word(data, int(2 * n))));
+                break;
             case Kind::Rgb888:
                 line[x] = qRgb(uchar(data[3 * n]), uchar(data[3 * n + 1]), uchar(data[3 * n + 2]));
                 break;

@@ -34,12 +34,14 @@ void printError(const QString& text) {
 QByteArray readFile(const QString& path, const char* what) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PanelError(QStringLiteral("Cannot read the %1 \"%2\": %3").arg(QLatin1String(what), path, file.errorString()));
+        throw PanelError(QStringLiteral("Cannot read the %1 \"%2\": %3")
+                             .arg(QLatin1String(what), path, file.errorString()));
     return file.readAll();
 }
 
 QSslConfiguration tlsConfiguration(const QString& certPath, const QString& keyPath) {
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFile(certPath, "certificate"), QSsl::Pem);
+    const QList<QSslCertificate> chain =
+        QSslCertificate::fromData(readFile(certPath, "certificate"), QSsl::Pem);
     if (chain.isEmpty())
         throw PanelError(QStringLiteral("\"%1\" holds no PEM certificate.").arg(certPath));
     const QByteArray keyBytes = readFile(keyPath, "key");
@@ -86,7 +88,8 @@ std::pair<QHostAddress, quint16> parseListenAddress(const QString& text) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         address = QHostAddress::LocalHost;
     else if (!address.setAddress(host))
-        throw PanelError(QStringLiteral("\"%1\" is not an IP address (e.g. 127.0.0.1 or 0.0.0.0).").arg(host));
+        throw PanelError(
+            QStringLiteral("\"%1\" is not an IP address (e.g. 127.0.0.1 or 0.0.0.0).").arg(host));
     return {address, quint16(port)};
 }
 
@@ -102,18 +105,21 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
     const QCommandLineOption model({QStringLiteral("m"), QStringLiteral("model")},
                                    QStringLiteral("The model: a settings name or auto (default)."),
                                    QStringLiteral("NAME"), QStringLiteral("auto"));
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("Where to listen (default 127.0.0.1:8765; 0.0.0.0:8765 for "
-                                                   "every network)."),
-                                    QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:8765"));
-    const QCommandLineOption token(QStringLiteral("token"),
-                                   QStringLiteral("The token in the link (default: 128 random bits, new at each "
-                                                  "start); letters, digits and - . _ ~"),
-                                   QStringLiteral("TOKEN"));
-    const QCommandLineOption viewOnly(QStringLiteral("view-only"),
-                                      QStringLiteral("Show the screen only: touches from browsers are refused."));
-    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM), with --key."),
-                                  QStringLiteral("FILE"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Where to listen (default 127.0.0.1:8765; 0.0.0.0:8765 for "
+                       "every network)."),
+        QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:8765"));
+    const QCommandLineOption token(
+        QStringLiteral("token"),
+        QStringLiteral("The token in the link (default: 128 random bits, new at each "
+                       "start); letters, digits and - . _ ~"),
+        QStringLiteral("TOKEN"));
+    const QCommandLineOption viewOnly(
+        QStringLiteral("view-only"),
+        QStringLiteral("Show the screen only: touches from browsers are refused."));
+    const QCommandLineOption cert(
+        QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM), with --key."), QStringLiteral("FILE"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM), with --cert."),
                                  QStringLiteral("FILE"));
     parser.addOptions({port, model, listen, token, viewOnly, cert, key});
@@ -124,7 +130,8 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
         return {};
     }
     if (!parser.positionalArguments().isEmpty())
-        throw PanelError(QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        throw PanelError(
+            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
     ServeOptions options;
     options.port = parser.value(port);
     if (parser.isSet(port) && options.port.isEmpty())
@@ -220,8 +227,9 @@ int runServeCommand(const QStringList& arguments) {
     QObject::connect(&session, &CaptureSession::identified, &session, [](const auto&, const QString& text) {
         std::fprintf(stderr, "panelsnap: %s\n", qPrintable(text));
     });
-    QObject::connect(&server, &ShareServer::viewersChanged, &server,
-                     [](int count) { std::fprintf(stderr, "panelsnap: %d viewer%s\n", count, count == 1 ? "" : "s"); });
+    QObject::connect(&server, &ShareServer::viewersChanged, &server, [](int count) {
+        std::fprintf(stderr, "panelsnap: %d viewer%s\n", count, count == 1 ? "" : "s");
+    });
     reopen();
     reopenTimer.start();
 

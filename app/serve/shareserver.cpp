@@ -2,6 +2,7 @@
 
 #include "app/serve/accesstoken.h"
 #include "app/serve/connectiongate.h"
+#include "app/serve/httpreply.h"
 #include "app/serve/requestgate.h"
 #include "app/serve/screenupdate.h"
 #include "app/serve/shareviewer.h"
@@ -10,7 +11,6 @@
 #include "decode/models.h"
 #include "decode/types.h"
 
-#include <QBuffer>
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,63 +25,13 @@ struct ShareServer::WaitingScreenshot {
     QPointer<QTcpSocket> socket;
 };
 
+using namespace HttpReply;
+
 namespace {
 
 constexpr int screenshotTimeoutMs = 10000;
 constexpr int maxWaitingScreenshots = 8;
 constexpr qint64 stalledViewerMs = 30000;
-// A binary message that carries a PNG rather than a region.
-constexpr char pngMessageKind = 0x20;
-
-QHttpServerResponse response(int status, const QByteArray& mime, const QByteArray& body) {
-    QHttpServerResponse r(mime, body, QHttpServerResponse::StatusCode(status));
-    r.addHeader("Cache-Control", "no-store");
-    r.addHeader("Referrer-Policy", "no-referrer");
-    r.addHeader("X-Content-Type-Options", "nosniff");
-    return r;
-}
-
-QHttpServerResponse textResponse(int status, const char* text) {
-    return response(status, "text/plain; charset=utf-8", QByteArray(text) + '\n');
-}
-
-QByteArray pngOf(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
-    return bytes;
-}
-
-// The smallest rectangle holding every pixel that differs; empty when none does.
-QRect differenceRect(const QImage& before, const QImage& after) {
-    int top = -1, bottom = -1, left = after.width(), right = -1;
-    for (int y = 0; y < after.height(); ++y) {
-        const QRgb* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-        const QRgb* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-        if (std::memcmp(a, b, size_t(after.width()) * sizeof(QRgb)) == 0)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        for (int x = 0; x < left; ++x)
-            if (a[x] != b[x]) {
-                left = x;
-                break;
-            }
-        for (int x = after.width() - 1; x > right; --x)
-            if (a[x] != b[x]) {
-                right = x;
-                break;
-            }
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-quint64 rectKey(const QRect& r) {
-    return quint64(quint16(r.x())) | quint64(quint16(r.y())) << 16 | quint64(quint16(r.width())) << 32 |
-           quint64(quint16(r.height())) << 48;
-}
 
 } // namespace
 
@@ -132,16 +82,19 @@ void ShareServer::start(const Options& options) {
     if (m_options.token.isEmpty())
         m_options.token = AccessToken::generate();
     m_http = std::make_unique<QHttpServer>();
-    m_http->route(SharePaths::Page, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        if (!tokenOk(request))
-            return textResponse(403, "The token is wrong: open the whole link PanelSnap printed").write(std::move(responder));
-        QHttpServerResponse page = response(200, "text/html; charset=utf-8", m_page.html());
-        page.addHeader("Content-Security-Policy", m_page.contentSecurityPolicy());
-        page.write(std::move(responder));
-    });
-    m_http->route(SharePaths::Screenshot, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        serveScreenshot(request, std::move(responder));
-    });
+    m_http->route(
+        SharePaths::Page, [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            if (!tokenOk(request))
+                return textResponse(403, "The token is wrong: open the whole link PanelSnap printed")
+                    .write(std::move(responder));
+            QHttpServerResponse page = response(200, "text/html; charset=utf-8", m_page.html());
+            page.addHeader("Content-Security-Policy", m_page.contentSecurityPolicy());
+            page.write(std::move(responder));
+        });
+    m_http->route(SharePaths::Screenshot,
+                  [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                      serveScreenshot(request, std::move(responder));
+                  });
     // The upgrade is taken over by the WebSocket server only once a route has claimed the
     // request; nothing may be written to it here.
     m_http->route(SharePaths::Socket, [](const QHttpServerRequest&, QHttpServerResponder&&) {});
@@ -242,8 +195,9 @@ void ShareServer::addViewer() {
         const QByteArray origin = socket->origin().toLatin1().toLower();
         const bool allowed =
             url.path() == QLatin1String(SharePaths::Socket) &&
-            AccessToken::matches(QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyEncoded).toLatin1(),
-                                 m_options.token) &&
+            AccessToken::matches(
+                QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyEncoded).toLatin1(),
+                m_options.token) &&
             origin == servedOrigin(url.authority(QUrl::FullyEncoded).toLatin1(), m_gate->usesTls());
         auto* viewer = new ShareViewer(std::move(socket), this);
         if (!allowed) {
@@ -252,8 +206,9 @@ void ShareServer::addViewer() {
             continue;
         }
         if (m_viewers.size() >= maxViewers) {
-            viewer->closeWith(1008, QStringLiteral("Too many viewers: at most %1 at a time. Try again later.")
-                                        .arg(maxViewers));
+            viewer->closeWith(
+                1008,
+                QStringLiteral("Too many viewers: at most %1 at a time. Try again later.").arg(maxViewers));
             viewer->deleteLater();
             continue;
         }
@@ -296,104 +251,6 @@ void ShareServer::updateLive() {
         // The instrument is left as it was found: "refresh off" once nobody watches.
         m_startedLive = false;
         m_session.stopLive();
-    }
-}
-
-void ShareServer::onMessage(ShareViewer* viewer, const BrowserMessage& message) {
-    LiveMirror& live = m_session.live();
-    switch (message.kind) {
-    case BrowserMessage::Kind::Touch:
-        if (m_options.viewOnly || !m_session.livePushes() || !m_frame.rect().contains(message.at))
-            return;
-        if (m_toucher && m_toucher != viewer)
-            return; // one finger at a time: the first to press holds the screen
-        if (!m_toucher) {
-            m_toucher = viewer;
-            live.press(message.at);
-        } else {
-            live.moveTo(message.at);
-        }
-        m_touchAt = message.at;
-        return;
-    case BrowserMessage::Kind::Release:
-        if (m_toucher != viewer)
-            return;
-        m_toucher = nullptr;
-        live.release(m_frame.rect().contains(message.at) ? message.at : m_touchAt);
-        return;
-    case BrowserMessage::Kind::Screenshot:
-        if (!m_frame.isNull() && viewer->takeScreenshotTurn())
-            viewer->send(QByteArray(1, pngMessageKind) + pngOf(m_frame));
-        return;
-    }
-}
-
-void ShareServer::onFrame(const QImage& picture) {
-    const QImage frame = picture.convertToFormat(QImage::Format_RGB32);
-    if (frame.size() != m_frame.size()) {
-        m_frame = frame;
-        for (ShareViewer* viewer : std::as_const(m_viewers))
-            viewer->markNewScreen(m_frame.rect());
-        ++m_updates;
-    } else {
-        const QRect changed = differenceRect(m_frame, frame);
-        m_frame = frame;
-        if (!changed.isEmpty()) {
-            for (ShareViewer* viewer : std::as_const(m_viewers))
-                viewer->markDirty(changed);
-            ++m_updates;
-        }
-    }
-    answerScreenshots(200, QByteArray());
-    scheduleFlush();
-}
-
-void ShareServer::onScreenChanged(const QRect& area) {
-    const QImage& live = m_session.live().screen();
-    if (live.size() != m_frame.size() || live.format() != m_frame.format())
-        return;
-    const QRect r = area & m_frame.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(m_frame.scanLine(y) + r.x() * 4, live.constScanLine(y) + r.x() * 4, size_t(r.width()) * 4);
-    for (ShareViewer* viewer : std::as_const(m_viewers))
-        viewer->markDirty(r);
-    ++m_updates;
-    scheduleFlush();
-}
-
-void ShareServer::scheduleFlush() {
-    if (m_flushQueued)
-        return;
-    m_flushQueued = true;
-    // After the current burst of serial bytes: pushes read together go out together.
-    QTimer::singleShot(0, this, &ShareServer::flush);
-}
-
-void ShareServer::flush() {
-    m_flushQueued = false;
-    if (m_frame.isNull())
-        return;
-    QHash<quint64, QByteArray> encoded; // one encoding per region, shared by the viewers
-    const QString screenJson = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("screen")},
-                                  {QStringLiteral("width"), m_frame.width()},
-                                  {QStringLiteral("height"), m_frame.height()}})
-            .toJson(QJsonDocument::Compact));
-    for (ShareViewer* viewer : std::as_const(m_viewers)) {
-        if (!viewer->hasPending() || !viewer->canTakeMore())
-            continue;
-        if (viewer->takeNewScreen())
-            viewer->sendText(screenJson);
-        for (QRect r : viewer->takeDirty()) {
-            r &= m_frame.rect();
-            if (r.isEmpty())
-                continue;
-            const quint64 key = rectKey(r);
-            auto it = encoded.find(key);
-            if (it == encoded.end())
-                it = encoded.insert(key, ScreenUpdate::encodeRegion(m_frame, r));
-            viewer->send(*it);
-        }
     }
 }
 
@@ -444,7 +301,8 @@ void ShareServer::broadcastStatus() {
 
 void ShareServer::serveScreenshot(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     if (!tokenOk(request))
-        return textResponse(403, "The token is wrong: open the whole link PanelSnap printed").write(std::move(responder));
+        return textResponse(403, "The token is wrong: open the whole link PanelSnap printed")
+            .write(std::move(responder));
     // Without viewers the command is not live: the picture is fetched fresh for the asker.
     const bool fetch = m_options.drivesLive && !m_session.isLive() && m_session.isOpen();
     if (!fetch && !m_frame.isNull())
@@ -456,7 +314,8 @@ void ShareServer::serveScreenshot(const QHttpServerRequest& request, QHttpServer
     if (m_waitingScreenshots.size() >= maxWaitingScreenshots)
         return textResponse(503, "Too many screenshots asked for at once").write(std::move(responder));
     QPointer<QTcpSocket> socket = responder.socket();
-    m_waitingScreenshots.append(std::make_shared<WaitingScreenshot>(WaitingScreenshot{std::move(responder), socket}));
+    m_waitingScreenshots.append(
+        std::make_shared<WaitingScreenshot>(WaitingScreenshot{std::move(responder), socket}));
     if (!m_session.isCapturing())
         m_session.requestCapture();
     m_screenshotDeadline.start(screenshotTimeoutMs);

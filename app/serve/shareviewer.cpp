@@ -88,7 +88,8 @@ void ShareViewer::receive(const QString& text) {
     }
     const std::optional<BrowserMessage> parsed = parseBrowserMessage(text.toUtf8());
     // A release always goes through: dropping one would leave the instrument's screen pressed.
-    if (++m_messagesInWindow > messagesPerSecond && !(parsed && parsed->kind == BrowserMessage::Kind::Release))
+    if (++m_messagesInWindow > messagesPerSecond &&
+        !(parsed && parsed->kind == BrowserMessage::Kind::Release))
         return;
     if (parsed)
         emit message(this, *parsed);

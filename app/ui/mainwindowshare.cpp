@@ -25,7 +25,8 @@ void MainWindow::connectShare() {
     m_shareButton->setObjectName(QStringLiteral("shareButton"));
     m_shareButton->setGeometry(609, 4, 44, 32);
     m_shareButton->setCheckable(true);
-    m_shareButton->setToolTip(QStringLiteral("Share the live screen with browsers; the link goes to the clipboard"));
+    m_shareButton->setToolTip(
+        QStringLiteral("Share the live screen with browsers; the link goes to the clipboard"));
     m_shareButton->setAccessibleName(QStringLiteral("Share"));
     m_shareLabel = new QLabel(this);
     m_shareLabel->setObjectName(QStringLiteral("shareLabel"));
@@ -45,7 +46,8 @@ void MainWindow::toggleShare(bool on) {
         setStatusText(QStringLiteral("Sharing stopped."));
         return;
     }
-    const QString address = m_settings ? m_settings->readString(shareSection, addressKey, defaultAddress) : defaultAddress;
+    const QString address =
+        m_settings ? m_settings->readString(shareSection, addressKey, defaultAddress) : defaultAddress;
     try {
         ShareServer::Options options;
         std::tie(options.address, options.port) = parseListenAddress(address);
@@ -53,12 +55,14 @@ void MainWindow::toggleShare(bool on) {
     } catch (const PanelError& e) {
         const QSignalBlocker block(m_shareButton);
         m_shareButton->setChecked(false);
-        setStatusText(QStringLiteral("Cannot share on %1 ([Share] Address): %2").arg(address, QString::fromUtf8(e.what())));
+        setStatusText(QStringLiteral("Cannot share on %1 ([Share] Address): %2")
+                          .arg(address, QString::fromUtf8(e.what())));
         return;
     }
     QGuiApplication::clipboard()->setText(m_share->url());
     showShareState();
-    setStatusText(QStringLiteral("Sharing: the link is on the clipboard. Anyone with it sees the screen and may touch it."));
+    setStatusText(QStringLiteral(
+        "Sharing: the link is on the clipboard. Anyone with it sees the screen and may touch it."));
     // Browsers see the instrument live, so Live comes on with Share when the port is open.
     if (m_session.isOpen() && !m_session.isLive())
         m_liveButton->setChecked(true);
@@ -70,7 +74,8 @@ void MainWindow::showShareState() {
         return;
     }
     const int viewers = m_share->viewerCount();
-    m_shareLabel->setText(QStringLiteral("%1  %2 viewer%3").arg(m_share->url()).arg(viewers).arg(viewers == 1 ? "" : "s"));
+    m_shareLabel->setText(
+        QStringLiteral("%1  %2 viewer%3").arg(m_share->url()).arg(viewers).arg(viewers == 1 ? "" : "s"));
     m_shareLabel->show();
 }
 

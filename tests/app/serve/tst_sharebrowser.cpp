@@ -1,11 +1,11 @@
 // The viewer page in a real browser (headless Chromium) against the stand-in: the canvas is the
 // instrument's screen pixel for pixel, a click is a touch at the right pixel, two tabs see the
 // same, and without the token or from another origin there is no picture.
+#include "app/serve/shareserver.h"
+#include "capture/capturesession.h"
 #include "fake_instrument.h"
 #include "standinfamily.h"
 #include "webdriver.h"
-#include "app/serve/shareserver.h"
-#include "capture/capturesession.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -49,7 +49,9 @@ class TestShareBrowser : public QObject {
         return image;
     }
     QImage screen() const { return m_vna->Screen().convertToFormat(QImage::Format_RGB32); }
-    QString state() { return m_browser->run("return document.getElementById('status').dataset.state;").toString(); }
+    QString state() {
+        return m_browser->run("return document.getElementById('status').dataset.state;").toString();
+    }
     void openPage() {
         m_browser->open(m_server->url());
         QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("live"), timeoutMs);
@@ -95,13 +97,16 @@ private slots:
         openPage();
         m_heard.clear();
         const QJsonArray box =
-            m_browser->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height];")
+            m_browser
+                ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
+                      "r.height];")
                 .toArray();
         const QImage before = screen();
         const QPoint pixel(150, 90);
         const double sx = box[0].toDouble() / before.width(), sy = box[1].toDouble() / before.height();
         m_browser->click("#screen", (pixel.x() + 0.5) * sx, (pixel.y() + 0.5) * sy);
-        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.contains(QStringLiteral("touch 150 90")), qPrintable(m_heard.join(" | ")), timeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.contains(QStringLiteral("touch 150 90")),
+                                  qPrintable(m_heard.join(" | ")), timeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.join('\n').contains("release"), timeoutMs);
         m_vna->SetLivePaused(true);
         QVERIFY(screen() != before); // the stand-in marked the touch
@@ -132,7 +137,8 @@ private slots:
     void noPictureWithoutTheToken() {
         QFETCH(QString, query);
         m_browser->open(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server->port()).arg(query));
-        QTRY_VERIFY_WITH_TIMEOUT(m_browser->run("return document.readyState;").toString() == "complete", timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_browser->run("return document.readyState;").toString() == "complete",
+                                 timeoutMs);
         QVERIFY(m_browser->run("return document.getElementById('screen');").isNull());
         QVERIFY(m_browser->run("return document.body.innerText;").toString().contains("token"));
     }
@@ -148,7 +154,8 @@ private slots:
                                       "s.onerror = () => { window.foreign = 'refused'; };")
                            .arg(m_server->port())
                            .arg(token));
-        QTRY_COMPARE_WITH_TIMEOUT(m_browser->run("return window.foreign;").toString(), QStringLiteral("refused"), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser->run("return window.foreign;").toString(),
+                                  QStringLiteral("refused"), timeoutMs);
     }
 };
 

@@ -1,11 +1,11 @@
 // The share server's rules over real sockets, against the stand-in on a pseudo-terminal: the
 // token, the paths, the WebSocket's Origin, bad input, the viewer limit and slow viewers.
-#include "fake_instrument.h"
-#include "standinfamily.h"
 #include "app/serve/screenupdate.h"
 #include "app/serve/shareserver.h"
 #include "app/serve/shareviewer.h"
 #include "capture/capturesession.h"
+#include "fake_instrument.h"
+#include "standinfamily.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,7 +76,9 @@ class TestShareServer : public QObject {
     }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
     QUrl socketUrl(const QByteArray& withToken = token) const {
-        return QUrl(QStringLiteral("ws://127.0.0.1:%1/socket?token=%2").arg(m_server->port()).arg(QString::fromLatin1(withToken)));
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/socket?token=%2")
+                        .arg(m_server->port())
+                        .arg(QString::fromLatin1(withToken)));
     }
     // Sends bytes as they are and returns the whole answer (headers and body).
     QByteArray exchange(const QByteArray& request) {
@@ -94,7 +96,9 @@ class TestShareServer : public QObject {
             const qsizetype end = reply.indexOf("\r\n\r\n");
             if (end >= 0) {
                 const qsizetype at = reply.toLower().indexOf("content-length:");
-                const qsizetype length = at < 0 ? 0 : reply.mid(at + 15, reply.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                const qsizetype length =
+                    at < 0 ? 0
+                           : reply.mid(at + 15, reply.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                 if (reply.size() >= end + 4 + length)
                     break;
             }
@@ -106,7 +110,8 @@ class TestShareServer : public QObject {
     static int statusOf(const QByteArray& reply) { return reply.mid(9, 3).toInt(); }
     static QByteArray bodyOf(const QByteArray& reply) { return reply.mid(reply.indexOf("\r\n\r\n") + 4); }
     QByteArray get(const QByteArray& target) {
-        return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_server->port()) + "\r\n\r\n");
+        return exchange("GET " + target +
+                        " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_server->port()) + "\r\n\r\n");
     }
 
 private slots:
@@ -125,26 +130,43 @@ private slots:
         const QByteArray host = "Host: 127.0.0.1\r\n";
         QTest::newRow("page with the token") << "GET /" + t + " HTTP/1.1\r\n" + host + "\r\n" << 200;
         QTest::newRow("page without a token") << "GET / HTTP/1.1\r\n" + host + "\r\n" << 401;
-        QTest::newRow("page with a wrong token") << QByteArray("GET /?token=guess HTTP/1.1\r\n" + host + "\r\n") << 403;
-        QTest::newRow("token one character short") << "GET /" + t.chopped(1) + " HTTP/1.1\r\n" + host + "\r\n" << 403;
-        QTest::newRow("screenshot without a token") << "GET /screenshot.png HTTP/1.1\r\n" + host + "\r\n" << 401;
-        QTest::newRow("dot-dot path") << "GET /../screenshot.png" + t + " HTTP/1.1\r\n" + host + "\r\n" << 404;
-        QTest::newRow("encoded dot-dot") << "GET /%2e%2e/etc/passwd" + t + " HTTP/1.1\r\n" + host + "\r\n" << 404;
+        QTest::newRow("page with a wrong token")
+            << QByteArray("GET /?token=guess HTTP/1.1\r\n" + host + "\r\n") << 403;
+        QTest::newRow("token one character short") << "GET /" + t.chopped(1) + " HTTP/1.1\r\n" + host + "\r\n"
+                                                   << 403;
+        QTest::newRow("screenshot without a token") << "GET /screenshot.png HTTP/1.1\r\n" + host + "\r\n"
+                                                    << 401;
+        QTest::newRow("dot-dot path") << "GET /../screenshot.png" + t + " HTTP/1.1\r\n" + host + "\r\n"
+                                      << 404;
+        QTest::newRow("encoded dot-dot") << "GET /%2e%2e/etc/passwd" + t + " HTTP/1.1\r\n" + host + "\r\n"
+                                         << 404;
         QTest::newRow("a file of the disk") << "GET /etc/passwd" + t + " HTTP/1.1\r\n" + host + "\r\n" << 404;
         QTest::newRow("the page's own source") << "GET /page.js" + t + " HTTP/1.1\r\n" + host + "\r\n" << 404;
         QTest::newRow("POST") << "POST /" + t + " HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\nhi" << 405;
-        QTest::newRow("GET with a body") << "GET /" + t + " HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n" << 413;
-        QTest::newRow("chunked body") << "GET /" + t + " HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n" << 413;
-        QTest::newRow("huge header") << "GET /" + t + " HTTP/1.1\r\n" + host + "X: " + QByteArray(20000, 'a') + "\r\n\r\n" << 431;
-        QTest::newRow("endless header, never ended") << "GET /" + t + " HTTP/1.1\r\nX: " + QByteArray(100000, 'a') << 431;
-        QTest::newRow("too many headers") << "GET /" + t + " HTTP/1.1\r\n" + QByteArray("A: b\r\n").repeated(100) + "\r\n" << 431;
-        QTest::newRow("junk") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15) << 400;
+        QTest::newRow("GET with a body")
+            << "GET /" + t + " HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n\r\n"
+            << 413;
+        QTest::newRow("chunked body")
+            << "GET /" + t + " HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n"
+            << 413;
+        QTest::newRow("huge header") << "GET /" + t + " HTTP/1.1\r\n" + host +
+                                            "X: " + QByteArray(20000, 'a') + "\r\n\r\n"
+                                     << 431;
+        QTest::newRow("endless header, never ended")
+            << "GET /" + t + " HTTP/1.1\r\nX: " + QByteArray(100000, 'a') << 431;
+        QTest::newRow("too many headers")
+            << "GET /" + t + " HTTP/1.1\r\n" + QByteArray("A: b\r\n").repeated(100) + "\r\n"
+            << 431;
+        QTest::newRow("junk") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15)
+                              << 400;
         QTest::newRow("folded header") << "GET /" + t + " HTTP/1.1\r\n" + host + " folded\r\n\r\n" << 400;
-        QTest::newRow("socket path without upgrade") << "GET /socket" + t + " HTTP/1.1\r\n" + host + "\r\n" << 400;
-        QTest::newRow("socket from another site") << "GET /socket" + t + " HTTP/1.1\r\n" + host +
-                                                         "Origin: http://evil.example\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                                         "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"
-                                                  << 403;
+        QTest::newRow("socket path without upgrade") << "GET /socket" + t + " HTTP/1.1\r\n" + host + "\r\n"
+                                                     << 400;
+        QTest::newRow("socket from another site")
+            << "GET /socket" + t + " HTTP/1.1\r\n" + host +
+                   "Origin: http://evil.example\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n"
+            << 403;
     }
     void httpRequestsAreJudged() {
         QFETCH(QByteArray, request);
@@ -179,7 +201,8 @@ private slots:
         QCOMPARE(statusOf(reply), 200);
         QVERIFY(reply.contains("Content-Type: image/png"));
         const QImage png = QImage::fromData(bodyOf(reply), "PNG");
-        QCOMPARE(png.convertToFormat(QImage::Format_RGB32), m_vna->Screen().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+                 m_vna->Screen().convertToFormat(QImage::Format_RGB32));
         QVERIFY(!m_session->isLive()); // a screenshot alone does not leave the screen live
     }
 
@@ -218,7 +241,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.contains("refresh on"), timeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->regions > 5, timeoutMs);
         m_vna->SetLivePaused(true);
-        QTRY_COMPARE_WITH_TIMEOUT(viewer->screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32),
+                                  timeoutMs);
         QVERIFY(!viewer->bad);
         QVERIFY(viewer->statuses.contains("live"));
         viewer->socket.close();
@@ -247,7 +271,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.join('\n').contains("release"), timeoutMs);
         // The mark the instrument draws comes back.
         m_vna->SetLivePaused(true);
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32),
+                                  timeoutMs);
     }
 
     // Junk and oversized messages: the sender may be dropped, the others go on.
@@ -260,7 +285,8 @@ private slots:
         rogue.socket.open(socketUrl());
         QTRY_VERIFY_WITH_TIMEOUT(rogue.regions > 0, timeoutMs);
         m_heard.clear();
-        for (const char* junk : {"touch -1 5", "touch 1 2 3", "refresh off", "touch 99999 1", "info\r", "\x00\x01"})
+        for (const char* junk :
+             {"touch -1 5", "touch 1 2 3", "refresh off", "touch 99999 1", "info\r", "\x00\x01"})
             rogue.socket.sendTextMessage(QString::fromLatin1(junk));
         for (int i = 0; i < 500; ++i)
             rogue.socket.sendTextMessage("screenshot");
@@ -312,8 +338,8 @@ private slots:
         stuck.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 2048);
         stuck.connectToHost(QHostAddress::LocalHost, m_server->port());
         QVERIFY(stuck.waitForConnected(timeoutMs));
-        stuck.write("GET /socket?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_server->port()) +
-                    "\r\nOrigin: " + origin().toLatin1() +
+        stuck.write("GET /socket?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                    QByteArray::number(m_server->port()) + "\r\nOrigin: " + origin().toLatin1() +
                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
         stuck.setReadBufferSize(1);
@@ -325,7 +351,8 @@ private slots:
             QVERIFY(m_server->largestBacklog() <= backlogBound());
         }
         m_vna->SetLivePaused(true);
-        QTRY_COMPARE_WITH_TIMEOUT(good.screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(good.screen, m_vna->Screen().convertToFormat(QImage::Format_RGB32),
+                                  timeoutMs);
     }
 
 private:

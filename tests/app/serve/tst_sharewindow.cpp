@@ -21,8 +21,8 @@ QByteArray statusLine(const QUrl& url) {
     socket.connectToHost(url.host(), quint16(url.port()));
     if (!socket.waitForConnected(3000))
         return {};
-    socket.write("GET /?" + url.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
-                 url.authority().toLatin1() + "\r\n\r\n");
+    socket.write("GET /?" + url.query(QUrl::FullyEncoded).toLatin1() +
+                 " HTTP/1.1\r\nHost: " + url.authority().toLatin1() + "\r\n\r\n");
     QByteArray reply;
     for (int i = 0; i < 300 && !reply.contains("\r\n"); ++i) {
         QTest::qWait(10); // the server answers from this thread's event loop
@@ -54,7 +54,8 @@ private slots:
         QVERIFY2(url.scheme() == "http" && url.query().startsWith("token="), qPrintable(url.toString()));
         QTRY_VERIFY_WITH_TIMEOUT(fx.child<QPushButton>("liveButton")->isChecked(), timeoutMs);
         auto* label = fx.child<QLabel>("shareLabel");
-        QVERIFY(label->isVisible() && label->text().contains(url.toString()) && label->text().contains("0 viewers"));
+        QVERIFY(label->isVisible() && label->text().contains(url.toString()) &&
+                label->text().contains("0 viewers"));
 
         QWebSocket viewer(QStringLiteral("http://") + url.authority());
         QUrl socketUrl(url);

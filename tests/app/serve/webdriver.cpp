@@ -46,22 +46,30 @@ bool WebDriver::start() {
         return false;
     }
     m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    for (int i = 0; i < 100 && !call("GET", QStringLiteral("/status")).toObject().value("ready").toBool(); ++i)
+    for (int i = 0; i < 100 && !call("GET", QStringLiteral("/status")).toObject().value("ready").toBool();
+         ++i)
         QThread::msleep(100);
-    const QJsonArray args{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                          QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"), QStringLiteral("--disable-dev-shm-usage"),
+    const QJsonArray args{QStringLiteral("--headless"),
+                          QStringLiteral("--no-sandbox"),
+                          QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--disable-quic"),
+                          QStringLiteral("--no-first-run"),
+                          QStringLiteral("--disable-background-networking"),
+                          QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"),
+                          QStringLiteral("--disable-dev-shm-usage"),
                           QStringLiteral("--window-size=1024,768"),
                           QStringLiteral("--user-data-dir=") + m_profile.path()};
     const QJsonObject chrome{{QStringLiteral("binary"), browser}, {QStringLiteral("args"), args}};
-    const QJsonObject caps{{QStringLiteral("alwaysMatch"),
-                            QJsonObject{{QStringLiteral("browserName"), QStringLiteral("chrome")},
-                                        {QStringLiteral("goog:chromeOptions"), chrome}}}};
-    const QJsonValue session = call("POST", QStringLiteral("/session"), {{QStringLiteral("capabilities"), caps}});
+    const QJsonObject caps{
+        {QStringLiteral("alwaysMatch"), QJsonObject{{QStringLiteral("browserName"), QStringLiteral("chrome")},
+                                                    {QStringLiteral("goog:chromeOptions"), chrome}}}};
+    const QJsonValue session =
+        call("POST", QStringLiteral("/session"), {{QStringLiteral("capabilities"), caps}});
     m_session = session.toObject().value("sessionId").toString();
     if (m_session.isEmpty()) {
-        m_error = QStringLiteral("no browser session: ") + QJsonDocument(session.toObject()).toJson(QJsonDocument::Compact);
+        m_error = QStringLiteral("no browser session: ") +
+                  QJsonDocument(session.toObject()).toJson(QJsonDocument::Compact);
         return false;
     }
     return true;
@@ -70,7 +78,8 @@ bool WebDriver::start() {
 QJsonValue WebDriver::call(const QByteArray& method, const QString& path, const QJsonObject& body) {
     QNetworkRequest request(QUrl(m_base + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray data = method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray();
+    const QByteArray data =
+        method == "POST" ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray();
     QNetworkReply* reply = m_network.sendCustomRequest(request, method, data);
     QEventLoop loop;
     QTimer::singleShot(callTimeoutMs, &loop, &QEventLoop::quit);
@@ -79,7 +88,8 @@ QJsonValue WebDriver::call(const QByteArray& method, const QString& path, const 
         loop.exec();
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     if (qEnvironmentVariableIsSet("WEBDRIVER_TRACE"))
-        qDebug() << QTime::currentTime().toString("hh:mm:ss.zzz") << method << path << QJsonDocument(answer).toJson(QJsonDocument::Compact).left(300);
+        qDebug() << QTime::currentTime().toString("hh:mm:ss.zzz") << method << path
+                 << QJsonDocument(answer).toJson(QJsonDocument::Compact).left(300);
     reply->abort();
     reply->deleteLater();
     return answer.value(QStringLiteral("value"));
@@ -95,21 +105,24 @@ QJsonValue WebDriver::run(const QString& script, const QJsonArray& args) {
 }
 
 void WebDriver::click(const QString& cssSelector, double x, double y, int holdMs) {
-    const QJsonValue element =
-        call("POST", QStringLiteral("/session/%1/element").arg(m_session),
-             {{QStringLiteral("using"), QStringLiteral("css selector")}, {QStringLiteral("value"), cssSelector}});
+    const QJsonValue element = call(
+        "POST", QStringLiteral("/session/%1/element").arg(m_session),
+        {{QStringLiteral("using"), QStringLiteral("css selector")}, {QStringLiteral("value"), cssSelector}});
     const QJsonArray box =
-        run(QStringLiteral("const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.width, r.height];"),
+        run(QStringLiteral("const r = document.querySelector(arguments[0]).getBoundingClientRect(); return "
+                           "[r.width, r.height];"),
             {cssSelector})
             .toArray();
     // Pointer offsets are counted from the element's centre.
     const QJsonObject origin{{elementKey, element.toObject().value(elementKey)}};
-    const QJsonArray steps{
-        QJsonObject{{"type", "pointerMove"}, {"origin", origin}, {"x", int(x - box[0].toDouble() / 2)},
-                    {"y", int(y - box[1].toDouble() / 2)}, {"duration", 0}},
-        QJsonObject{{"type", "pointerDown"}, {"button", 0}},
-        QJsonObject{{"type", "pause"}, {"duration", holdMs}},
-        QJsonObject{{"type", "pointerUp"}, {"button", 0}}};
+    const QJsonArray steps{QJsonObject{{"type", "pointerMove"},
+                                       {"origin", origin},
+                                       {"x", int(x - box[0].toDouble() / 2)},
+                                       {"y", int(y - box[1].toDouble() / 2)},
+                                       {"duration", 0}},
+                           QJsonObject{{"type", "pointerDown"}, {"button", 0}},
+                           QJsonObject{{"type", "pause"}, {"duration", holdMs}},
+                           QJsonObject{{"type", "pointerUp"}, {"button", 0}}};
     const QJsonObject pointer{{"type", "pointer"},
                               {"id", "mouse"},
                               {"parameters", QJsonObject{{"pointerType", "mouse"}}},
