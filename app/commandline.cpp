@@ -82,6 +82,7 @@ QString mainHelp() {
         "Commands:\n"
         "  capture   fetch the instrument's screen and write it to a picture file\n"
         "  ports     list the serial ports and the instruments on them\n"
+        "  serve     serve the instrument's live screen to browsers\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help\n"
@@ -262,5 +263,5 @@ int runCommandLine(const QStringList& arguments) {
     }
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
-    return usageError(QStringLiteral("Unknown command \"%1\": use capture or ports.").arg(first));
+    return usageError(QStringLiteral("Unknown command \"%1\": use capture, ports or serve.").arg(first));
 }

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/serve/servecommand.h"
 #include "app/ui/mainwindow.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char* argv[]) {
     if (wantsCommandLine(arguments)) {
         QCoreApplication app(argc, argv);
         describe();
+        if (arguments.value(1) == QLatin1String("serve"))
+            return runServeCommand(QCoreApplication::arguments());
         return runCommandLine(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);

@@ -26,6 +26,7 @@ constexpr SummaryLine SummaryLines[] = {
     {"live", "live pushes per second"},
     {"compressed", "worst compressed/raw decode ratio"},
     {"capture", "compressed capture speed-up at 115200 baud"},
+    {"serve", "serve latency median ms with 20 viewers"},
 };
 
 } // namespace

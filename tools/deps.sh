@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Sourced by run.sh and test.sh.
 panelsnap_packages="cmake ninja-build ccache g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"
+# Sharing the screen with browsers, and the headless browser its tests drive.
+panelsnap_packages+=" qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver"
 # The install and package checks: validators, udevadm, and what cpack -G DEB calls.
 panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file lintian"
 # Compiler caching keyed on paths below the checkout, so another clone of the same sources (CI

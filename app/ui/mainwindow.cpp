@@ -4,6 +4,7 @@
 #include "app/pngexport.h"
 #include "app/safefile.h"
 #include "app/serialportlist.h"
+#include "app/serve/shareserver.h"
 #include "app/settingslocation.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
@@ -109,6 +110,7 @@ void MainWindow::connectControls() {
     });
 
     connectLive();
+    connectShare();
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
     connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
@@ -168,6 +170,7 @@ void MainWindow::storeSettingsOnClose() {
     if (m_closed)
         return;
     m_closed = true;
+    stopSharing();
     m_session.close();
     // Every choice was written when it was made: closing changes nothing in the file.
     m_settings.reset();

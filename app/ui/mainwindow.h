@@ -25,7 +25,9 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QLabel;
 class ScreenView;
+class ShareServer;
 
 // The main window: the capture controls, the picture and its drawing tools. Handlers are
 // short; the work is done by CaptureSession, Picture and the drawing tools.
@@ -59,6 +61,7 @@ private slots:
     void toggleLive(bool on);
     void showLiveStarted(bool pushes);
     void showLiveStopped();
+    void toggleShare(bool on);
 
 private:
     void buildLayout();
@@ -79,6 +82,9 @@ private:
     void connectLive();
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
+    void connectShare();
+    void showShareState();
+    void stopSharing();
     // The instrument's pixel under a point of the view; nothing outside the picture.
     std::optional<QPoint> instrumentPoint(const QPoint& at) const;
 
@@ -87,6 +93,7 @@ private:
     SerialSettings m_serial;
     QString m_modelName; // as stored: a name no model has is written back unchanged
     CaptureSession m_session;
+    std::unique_ptr<ShareServer> m_share; // after the session: goes first
     Picture* m_picture;
     std::vector<std::unique_ptr<DrawTool>> m_tools; // in the order of the tool buttons
     DrawTool* m_activeTool = nullptr;               // the tool whose mark is under way
@@ -100,6 +107,8 @@ private:
     QPushButton* m_openButton;
     QPushButton* m_captureButton;
     QPushButton* m_liveButton;
+    QPushButton* m_shareButton = nullptr;
+    QLabel* m_shareLabel = nullptr;
     QCheckBox* m_resizeBox;
     QProgressBar* m_progressBar;
     QPushButton* m_saveButton;

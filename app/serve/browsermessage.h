@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QPoint>
+#include <optional>
+
+// What a page may ask of the server over its WebSocket, and nothing else. The server builds
+// every command to the instrument itself; no text from a browser reaches the serial port.
+struct BrowserMessage {
+    enum class Kind { Touch, Release, Screenshot };
+    Kind kind = Kind::Screenshot;
+    QPoint at; // the instrument's pixel, for Touch and Release
+};
+
+// Longer messages are refused unread.
+inline constexpr int maxBrowserMessageBytes = 64;
+
+// "touch X Y", "release X Y" (decimal pixels, at most 4 digits) or "screenshot", exactly;
+// anything else is nothing.
+std::optional<BrowserMessage> parseBrowserMessage(QByteArrayView text);

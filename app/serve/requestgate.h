@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/serve/requesthead.h"
+
+#include <QByteArray>
+
+// The only paths that exist. Everything else, "/../" included, is 404: no file of the disk is
+// ever served.
+namespace SharePaths {
+inline constexpr char Page[] = "/";
+inline constexpr char Screenshot[] = "/screenshot.png";
+inline constexpr char Socket[] = "/socket";
+} // namespace SharePaths
+
+struct GateVerdict {
+    int status = 0;    // 0: let it through; else the HTTP status to answer with
+    QByteArray reason; // the body of a refusal: says nothing about the instrument
+    bool webSocket = false;
+};
+
+// Whether a request may reach the server: a known path, GET without a body, the token, and
+// for the WebSocket a browser Origin equal to the origin the page was served from, so that
+// another site open in the same browser cannot reach the instrument.
+GateVerdict judgeRequest(const RequestHead& head, QByteArrayView token, bool tls);
+
+// "http://HOST" as a page served under this Host header is seen by the browser.
+QByteArray servedOrigin(QByteArrayView host, bool tls);
