@@ -3,6 +3,8 @@
 # Sourced by run.sh and test.sh.
 panelsnap_packages="cmake ninja-build ccache g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"
 # The install and package checks: validators, udevadm, and what cpack -G DEB calls.
+# Animated GIF and WebP recordings.
+panelsnap_packages+=" libgif-dev libwebp-dev pkgconf"
 panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file"
 # Compiler caching keyed on paths below the checkout, so another clone of the same sources (CI
 # builds in a fresh one) reuses what was compiled before.
