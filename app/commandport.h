@@ -1,0 +1,12 @@
+#pragma once
+
+#include "capture/capturesession.h"
+
+#include <QString>
+#include <optional>
+
+// Opens the session for a command that keeps the port open for a while (record, a series):
+// the given port, or the first that is an instrument; the named model, else the one its USB
+// descriptor names. Throws PanelError saying why it could not.
+void openCommandSession(CaptureSession& session, const QString& port, std::optional<int> model, bool raw,
+                        bool identify);
