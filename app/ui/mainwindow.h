@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class RecordActions;
 class ScreenView;
 
 // The main window: the capture controls, the picture and its drawing tools. Handlers are
@@ -113,6 +114,7 @@ private:
     QSpinBox* m_lineWidthBox;
     QFileDialog* m_openRawDialog;
     PictureActions* m_pictureActions;
+    RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
 };
