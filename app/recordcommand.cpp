@@ -186,8 +186,11 @@ int runRecord(const RecordOptions& options) {
         printError(stopNote);
     if (!failure.isEmpty())
         printError(failure);
-    if (!writer->hasFrames())
-        return failure.isEmpty() && !writeFailed ? ExitNoScreen : (writeFailed ? ExitNotWritten : ExitNoScreen);
+    if (!writer->hasFrames()) {
+        if (failure.isEmpty() && !writeFailed)
+            printError(QStringLiteral("No screen came from the instrument before the recording ended."));
+        return writeFailed ? ExitNotWritten : ExitNoScreen;
+    }
     try {
         writer->finish(endMs);
     } catch (const PanelError& e) {

@@ -53,28 +53,31 @@ RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, Pictu
 RecordActions::~RecordActions() = default;
 
 void RecordActions::buildControls(QWidget* client, const QRect& place) {
-    const int third = place.width() / 3;
+    // Record, "Last 30 s" and the repeat box share the row: the middle caption is the longest.
+    const int recordWidth = place.width() * 29 / 100, recentWidth = place.width() * 38 / 100;
     m_recordButton = new QPushButton(QStringLiteral("Record"), client);
     m_recordButton->setObjectName(QStringLiteral("recordButton"));
     m_recordButton->setCheckable(true);
-    m_recordButton->setGeometry(place.x(), place.y(), third - 2, place.height());
+    m_recordButton->setGeometry(place.x(), place.y(), recordWidth - 2, place.height());
     m_recordButton->setToolTip(QStringLiteral("Record the live screen into an animation; again to stop (F7)"));
     m_recordButton->setAccessibleName(m_recordButton->toolTip());
     connectGuarded(m_recordButton, &QPushButton::clicked, m_window, [this] { toggleRecording(); });
 
-    m_recentButton = new QPushButton(QStringLiteral("Last 30 s"), client);
+    m_recentButton = new QPushButton(client);
     m_recentButton->setObjectName(QStringLiteral("recentButton"));
-    m_recentButton->setGeometry(place.x() + third, place.y(), third - 2, place.height());
+    m_recentButton->setGeometry(place.x() + recordWidth, place.y(), recentWidth - 2, place.height());
     connectGuarded(m_recentButton, &QPushButton::clicked, m_window, [this] { saveRecent(); });
 
     m_repeatBox = new QSpinBox(client);
     m_repeatBox->setObjectName(QStringLiteral("repeatBox"));
-    m_repeatBox->setGeometry(place.x() + 2 * third, place.y(), place.width() - 2 * third, place.height());
+    const int repeatX = place.x() + recordWidth + recentWidth;
+    m_repeatBox->setGeometry(repeatX, place.y(), place.right() + 1 - repeatX, place.height());
     m_repeatBox->setRange(0, 3600);
+    m_repeatBox->setPrefix(QStringLiteral("\u21bb "));
     m_repeatBox->setSuffix(QStringLiteral(" s"));
-    m_repeatBox->setSpecialValueText(QStringLiteral("no repeat"));
+    m_repeatBox->setSpecialValueText(QStringLiteral("\u21bb off"));
     m_repeatBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_repeatBox->setToolTip(QStringLiteral("Quick save every so many seconds while the port is open (0: no repeat)"));
+    m_repeatBox->setToolTip(QStringLiteral("Quick save every so many seconds while the port is open (0: off)"));
     m_repeatBox->setAccessibleName(m_repeatBox->toolTip());
     connect(m_repeatBox, &QSpinBox::valueChanged, this, [this](int seconds) {
         if (seconds == m_repeatSeconds)
@@ -82,6 +85,7 @@ void RecordActions::buildControls(QWidget* client, const QRect& place) {
         setRepeatSeconds(seconds);
         emit settingChanged(pictureSection, repeatKey, QString::number(seconds));
     });
+    m_repeatBox->setValue(m_repeatSeconds);
     recentCaption();
 }
 
