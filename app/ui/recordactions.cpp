@@ -23,13 +23,15 @@ const QString animationKey = QStringLiteral("Animation");
 const QString recentKey = QStringLiteral("RecentSeconds");
 const QString repeatKey = QStringLiteral("RepeatSeconds");
 constexpr int defaultRecentSeconds = 30;
+const QString approximatedNote =
+    QStringLiteral("; frames of more than 256 colours got the nearest ones (WebP keeps them all)");
 } // namespace
 
 RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, PictureActions& pictures)
     : QObject(window), m_window(window), m_session(session), m_pictures(pictures),
       m_feed(new LiveFrameFeed(session, this)), m_recent(defaultRecentSeconds * 1000, recentByteLimit) {
     m_clock.start();
-    connect(m_feed, &LiveFrameFeed::frame, this, [this](const QImage& screen) { takeFrame(screen); });
+    connectGuarded(m_feed, &LiveFrameFeed::frame, window, [this](const QImage& screen) { takeFrame(screen); });
     connectGuarded(&session, &CaptureSession::liveStarted, window, [this] {
         m_recent.clear();
         m_liveEndedAt = -1;
@@ -210,9 +212,7 @@ void RecordActions::finishRecording() {
     const QLocale locale;
     showStatus(QStringLiteral("Recorded %1 s into %2%3")
                    .arg(locale.toString(length / 1000.0, 'f', 1), QDir::toNativeSeparators(writer->path()),
-                        writer->approximated() ? QStringLiteral("; frames of more than 256 colours got the nearest "
-                                                                "ones (WebP keeps them all)")
-                                               : QString()));
+                        writer->approximated() ? approximatedNote : QString()));
 }
 
 QString RecordActions::saveRecent() {
@@ -225,8 +225,9 @@ QString RecordActions::saveRecent() {
     const qint64 length = m_recent.replay(now, [&](const QImage& frame, qint64 at) { writer->addFrame(frame, at); });
     writer->finish(length);
     const QLocale locale;
-    showStatus(QStringLiteral("Saved the last %1 s into %2")
-                   .arg(locale.toString(length / 1000.0, 'f', 1), QDir::toNativeSeparators(writer->path())));
+    showStatus(QStringLiteral("Saved the last %1 s into %2%3")
+                   .arg(locale.toString(length / 1000.0, 'f', 1), QDir::toNativeSeparators(writer->path()),
+                        writer->approximated() ? approximatedNote : QString()));
     return writer->path();
 }
 
