@@ -101,7 +101,7 @@ void AnimationWriter::finish(qint64 endMs) {
 
 void AnimationWriter::writePending(qint64 untilMs) {
     const QRect changed = m_written.isNull() ? m_pending.rect() : changedRect(m_written, m_pending);
-    writeFrame(m_pending, changed, int(std::min<qint64>(untilMs - m_pendingAt, INT_MAX)));
+    writeFrame(m_pending, m_written, changed, int(std::min<qint64>(untilMs - m_pendingAt, INT_MAX)));
     m_written = m_pending;
     ++m_framesWritten;
 }

@@ -45,9 +45,9 @@ public:
 protected:
     // Opens the temporary file beside `path`.
     explicit AnimationWriter(const QString& path);
-    // `changed`: where the frame differs from the one written before it (everything for the
-    // first); empty when it does not differ at all.
-    virtual void writeFrame(const QImage& frame, const QRect& changed, int durationMs) = 0;
+    // `previous`: the frame written before (null for the first); `changed`: where the two
+    // differ (everything for the first), empty when they do not differ at all.
+    virtual void writeFrame(const QImage& frame, const QImage& previous, const QRect& changed, int durationMs) = 0;
     // Writes what follows the last frame.
     virtual void finishFile() = 0;
     StreamingSaveFile& file() { return m_file; }

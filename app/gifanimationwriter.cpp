@@ -17,13 +17,16 @@ struct Palette {
     bool exact = true;
 };
 
-// The colours of `area`, at most 256 of them: all when they fit, else the most frequent.
-Palette paletteOf(const QImage& frame, const QRect& area) {
+// The colours of `area` (only where it differs from `previous`, when that is given), at most
+// 256 of them: all when they fit, else the most frequent.
+Palette paletteOf(const QImage& frame, const QRect& area, const QImage& previous = QImage()) {
     QHash<QRgb, qint64> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* before = previous.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[row[x] & 0xffffff];
+            if (!before || before[x] != row[x])
+                ++counts[row[x] & 0xffffff];
     }
     Palette palette;
     if (counts.size() <= 256) {
@@ -58,20 +61,19 @@ int nearest(QRgb colour, const QVector<QRgb>& palette) {
     return best;
 }
 
-bool coveredBy(const QImage& frame, const QRect& area, const QHash<QRgb, int>& index) {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (!index.contains(row[x] & 0xffffff))
-                return false;
-    }
+bool coveredBy(const QVector<QRgb>& colours, const QHash<QRgb, int>& index) {
+    for (QRgb colour : colours)
+        if (!index.contains(colour))
+            return false;
     return true;
 }
 
-// giflib takes colour tables of 2, 4 ... 256 entries.
-ColorMapObject* makeColourMap(const QVector<QRgb>& colours) {
+// giflib takes colour tables of 2, 4 ... 256 entries; `spare` asks for one entry more than
+// the colours (for transparency) where that fits.
+ColorMapObject* makeColourMap(const QVector<QRgb>& colours, bool spare = false) {
+    const int needed = std::min(256, int(colours.size()) + (spare ? 1 : 0));
     int size = 2;
-    while (size < colours.size())
+    while (size < needed)
         size *= 2;
     std::vector<GifColorType> entries(size_t(size), GifColorType{0, 0, 0});
     for (int i = 0; i < colours.size(); ++i)
@@ -119,7 +121,9 @@ void GifAnimationWriter::start(const QImage& frame, const QVector<QRgb>& palette
     m_globalPalette = palette;
     for (int i = 0; i < palette.size(); ++i)
         m_globalIndex.insert(palette[i], i);
-    ColorMapObject* map = makeColourMap(palette);
+    if (palette.size() < 256)
+        m_globalTransparent = int(palette.size());
+    ColorMapObject* map = makeColourMap(palette, true);
     const int result = EGifPutScreenDesc(m_gif, frame.width(), frame.height(), 8, 0, map);
     GifFreeMapObject(map);
     check(result);
@@ -132,20 +136,34 @@ void GifAnimationWriter::start(const QImage& frame, const QVector<QRgb>& palette
     check(EGifPutExtensionTrailer(m_gif));
 }
 
-void GifAnimationWriter::writeFrame(const QImage& frame, const QRect& changed, int durationMs) {
+void GifAnimationWriter::writeFrame(const QImage& frame, const QImage& previous, const QRect& changed,
+                                    int durationMs) {
     // A frame that repeats the one before (merged frames can end so) is one unchanged pixel.
     const QRect area = changed.isEmpty() ? QRect(0, 0, 1, 1) : changed;
-    Palette palette = paletteOf(frame, area);
-    if (!palette.exact)
-        setApproximated();
-    if (!m_gif)
-        start(frame, palette.colours);
-    const bool local = !coveredBy(frame, area, m_globalIndex) || !palette.exact;
     // The delays are rounded on the running total, so they add up to the real length.
-    qint64 endMs = m_elapsedMs + durationMs;
+    const qint64 endMs = m_elapsedMs + durationMs;
     int delayCs = int((endMs + 5) / 10 - (m_elapsedMs + 5) / 10);
     m_elapsedMs = endMs;
-    putImage(frame, area, local ? palette.colours : m_globalPalette, local, std::min(delayCs, maxDelayCs));
+    const int firstDelay = std::min(delayCs, maxDelayCs);
+
+    const Palette changedColours = previous.isNull() ? Palette{{}, false} : paletteOf(frame, area, previous);
+    if (!m_gif || !changedColours.exact) {
+        // The first frame, or more new colours than a palette holds: every pixel of the area.
+        const Palette palette = paletteOf(frame, area);
+        if (!palette.exact)
+            setApproximated();
+        if (!m_gif)
+            start(frame, palette.colours);
+        const bool local = !palette.exact || !coveredBy(palette.colours, m_globalIndex);
+        putImage(frame, area, local ? palette.colours : m_globalPalette, local, firstDelay);
+    } else if (m_globalTransparent >= 0 && coveredBy(changedColours.colours, m_globalIndex)) {
+        putImage(frame, area, m_globalPalette, false, firstDelay, previous, m_globalTransparent);
+    } else if (changedColours.colours.size() < 256) {
+        putImage(frame, area, changedColours.colours, true, firstDelay, previous, int(changedColours.colours.size()));
+    } else {
+        // Exactly 256 new colours leave no entry for transparency.
+        putImage(frame, area, paletteOf(frame, area).colours, true, firstDelay);
+    }
     // Longer than a GIF delay holds: the same picture goes on as unchanged pixels.
     const QRect corner(0, 0, 1, 1);
     for (delayCs -= maxDelayCs; delayCs > 0; delayCs -= maxDelayCs)
@@ -154,12 +172,12 @@ void GifAnimationWriter::writeFrame(const QImage& frame, const QRect& changed, i
 }
 
 void GifAnimationWriter::putImage(const QImage& frame, const QRect& area, const QVector<QRgb>& palette, bool local,
-                                  int delayCs) {
+                                  int delayCs, const QImage& previous, int transparent) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delayCs;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     check(EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension));
@@ -169,7 +187,7 @@ void GifAnimationWriter::putImage(const QImage& frame, const QRect& area, const 
         for (int i = 0; i < palette.size(); ++i)
             index.insert(palette[i], i);
     const QHash<QRgb, int>& lookup = local ? index : m_globalIndex;
-    ColorMapObject* map = local ? makeColourMap(palette) : nullptr;
+    ColorMapObject* map = local ? makeColourMap(palette, transparent >= 0) : nullptr;
     const int result = EGifPutImageDesc(m_gif, area.x(), area.y(), area.width(), area.height(), false, map);
     if (map)
         GifFreeMapObject(map);
@@ -178,7 +196,12 @@ void GifAnimationWriter::putImage(const QImage& frame, const QRect& area, const 
     QHash<QRgb, int> approximations;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* before = transparent >= 0 ? reinterpret_cast<const QRgb*>(previous.constScanLine(y)) : nullptr;
         for (int x = 0; x < area.width(); ++x) {
+            if (before && before[area.left() + x] == row[area.left() + x]) {
+                line[size_t(x)] = GifPixelType(transparent);
+                continue;
+            }
             const QRgb colour = row[area.left() + x] & 0xffffff;
             auto found = lookup.constFind(colour);
             if (found == lookup.cend()) {

@@ -2,15 +2,25 @@
 
 #include "app/animationwriter.h"
 
-#include <QPainter>
 
-namespace {
-void paste(QImage& onto, const QPoint& at, const QImage& pixels) {
-    QPainter painter(&onto);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(at, pixels);
+#include <cstring>
+
+QByteArray RecentFrames::pack(const QImage& image, const QRect& area) {
+    QByteArray rows;
+    const qsizetype rowBytes = qsizetype(area.width()) * 4;
+    rows.reserve(rowBytes * area.height());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)) + area.left() * 4, rowBytes);
+    return qCompress(rows, 1);
 }
-} // namespace
+
+void RecentFrames::unpack(QImage& onto, const Change& change) {
+    const QByteArray rows = qUncompress(change.packed);
+    const qsizetype rowBytes = qsizetype(change.area.width()) * 4;
+    for (int y = 0; y < change.area.height() && (y + 1) * rowBytes <= rows.size(); ++y)
+        std::memcpy(onto.scanLine(change.area.top() + y) + change.area.left() * 4, rows.constData() + y * rowBytes,
+                    size_t(rowBytes));
+}
 
 RecentFrames::RecentFrames(qint64 lengthMs, qint64 byteLimit) : m_lengthMs(lengthMs), m_byteLimit(byteLimit) {}
 
@@ -30,8 +40,8 @@ void RecentFrames::add(const QImage& frame, qint64 atMs) {
     }
     const QRect changed = changedRect(m_latest, image);
     if (!changed.isEmpty()) {
-        Change change{atMs, changed.topLeft(), image.copy(changed)};
-        m_bytes += change.pixels.sizeInBytes();
+        Change change{atMs, changed, pack(image, changed)};
+        m_bytes += change.packed.size();
         m_changes.push_back(std::move(change));
         m_latest = image;
     }
@@ -40,9 +50,9 @@ void RecentFrames::add(const QImage& frame, qint64 atMs) {
 
 void RecentFrames::dropOldest() {
     const Change& first = m_changes.front();
-    paste(m_oldest, first.at, first.pixels);
+    unpack(m_oldest, first);
     m_oldestAt = first.atMs;
-    m_bytes -= first.pixels.sizeInBytes();
+    m_bytes -= first.packed.size();
     m_changes.pop_front();
 }
 
@@ -60,10 +70,10 @@ qint64 RecentFrames::replay(qint64 nowMs, const std::function<void(const QImage&
     QImage screen = m_oldest;
     auto change = m_changes.cbegin();
     for (; change != m_changes.cend() && change->atMs <= start; ++change)
-        paste(screen, change->at, change->pixels);
+        unpack(screen, *change);
     take(screen, 0);
     for (; change != m_changes.cend(); ++change) {
-        paste(screen, change->at, change->pixels);
+        unpack(screen, *change);
         take(screen, change->atMs - start);
     }
     return std::max<qint64>(0, nowMs - start);

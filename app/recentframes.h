@@ -7,8 +7,9 @@
 
 // The live screen of the last few seconds, kept so that "the moment that has just happened"
 // can still be saved. One whole picture (the oldest kept) and after it only the rectangles
-// that changed; what falls out of the length, or past the byte limit, is folded into the
-// oldest picture. Memory stays within the limit however long Live runs.
+// that changed, packed (a screen of flat colours packs about tenfold); what falls out of the
+// length, or past the byte limit, is folded into the oldest picture. Memory stays within the
+// limit however long Live runs.
 class RecentFrames {
 public:
     RecentFrames(qint64 lengthMs, qint64 byteLimit);
@@ -31,9 +32,11 @@ public:
 private:
     struct Change {
         qint64 atMs = 0;
-        QPoint at;
-        QImage pixels;
+        QRect area;
+        QByteArray packed; // the area's RGB32 rows, zlib-packed
     };
+    static QByteArray pack(const QImage& image, const QRect& area);
+    static void unpack(QImage& onto, const Change& change);
     void dropOldest();
     void trim(qint64 nowMs);
 

@@ -25,8 +25,8 @@ void configure(WebPConfig& config) {
     WebPConfigInit(&config);
     config.lossless = 1;
     // Instrument screens are few flat colours: more effort buys little and costs a core.
-    config.method = 1;
-    config.quality = 25;
+    config.method = 0;
+    config.quality = 0;
     config.exact = 1;
 }
 
@@ -43,7 +43,7 @@ void WebpAnimationWriter::fail(const QString& cause) {
     throw PanelError(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path()), cause));
 }
 
-void WebpAnimationWriter::writeFrame(const QImage& frame, const QRect& changed, int durationMs) {
+void WebpAnimationWriter::writeFrame(const QImage& frame, const QImage&, const QRect& changed, int durationMs) {
     if (!m_encoder) {
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options))
@@ -66,8 +66,13 @@ void WebpAnimationWriter::writeFrame(const QImage& frame, const QRect& changed, 
     picture.width = frame.width();
     picture.height = frame.height();
     // RGB32 is B, G, R, 0xff in memory on little-endian machines and the other way on big ones.
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBX8888);
-    if (!WebPPictureImportRGBX(&picture, rgba.constBits(), int(rgba.bytesPerLine())))
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const int imported = WebPPictureImportBGRX(&picture, frame.constBits(), int(frame.bytesPerLine()));
+#else
+    const QImage rgbx = frame.convertToFormat(QImage::Format_RGBX8888);
+    const int imported = WebPPictureImportRGBX(&picture, rgbx.constBits(), int(rgbx.bytesPerLine()));
+#endif
+    if (!imported)
         fail(QStringLiteral("out of memory"));
     const int added = WebPAnimEncoderAdd(m_encoder, &picture, int(m_elapsedMs), &config);
     WebPPictureFree(&picture);

@@ -21,7 +21,7 @@ public:
     static constexpr qint64 memoryBudget = 24 * 1024 * 1024;
 
 protected:
-    void writeFrame(const QImage& frame, const QRect& changed, int durationMs) override;
+    void writeFrame(const QImage& frame, const QImage& previous, const QRect& changed, int durationMs) override;
     void finishFile() override;
 
 private:

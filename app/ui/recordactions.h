@@ -37,7 +37,7 @@ public:
     void setRepeatSeconds(int seconds);
     int savesRepeated() const { return m_repeatCount; }
 
-    static constexpr qint64 recentByteLimit = 48 * 1024 * 1024;
+    static constexpr qint64 recentByteLimit = 24 * 1024 * 1024;
 
 signals:
     // A setting the user changed here, for the window to store.

@@ -79,14 +79,18 @@ private slots:
     void bytesStayWithinTheLimit() {
         const qint64 limit = 200 * 1024;
         RecentFrames recent(3600 * 1000, limit);
+        // Noise does not pack: each change takes its whole size.
         QImage noise(200, 200, QImage::Format_RGB32);
-        for (int n = 0; n < 500; ++n) {
-            noise.fill(qRgb(n % 256, n / 2 % 256, 7));
+        quint32 state = 1;
+        for (int n = 0; n < 100; ++n) {
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, (state = state * 1664525u + 1013904223u) >> 8);
             recent.add(noise, n * 100);
             QVERIFY(recent.bytes() <= limit);
         }
         // The newest screen is always there, whole.
-        const Replayed r = replay(recent, 50000);
+        const Replayed r = replay(recent, 10000);
         QVERIFY(r.frames.last() == noise);
         QVERIFY(r.frames.size() < 10);
     }
