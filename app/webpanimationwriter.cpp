@@ -11,13 +11,20 @@ namespace {
 // What the encoder and its muxer keep per frame besides the coded pixels.
 constexpr qint64 bookkeepingPerFrame = 256;
 
-qint64 packedSize(const QImage& frame, const QRect& area) {
+// The changed pixels of `area` as zlib packs them, the unchanged ones as zeros: the encoder
+// too stores those as transparent runs that cost next to nothing.
+qint64 packedSize(const QImage& frame, const QImage& previous, const QRect& area) {
     if (area.isEmpty())
         return 0;
-    QByteArray pixels;
-    pixels.reserve(qsizetype(area.width()) * area.height() * 4);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        pixels.append(reinterpret_cast<const char*>(frame.constScanLine(y)) + area.left() * 4, area.width() * 4);
+    QByteArray pixels(qsizetype(area.width()) * area.height() * 4, '\0');
+    auto* out = reinterpret_cast<QRgb*>(pixels.data());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* before = previous.isNull() ? nullptr : reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x, ++out)
+            if (!before || before[x] != row[x])
+                *out = row[x];
+    }
     return qCompress(pixels, 1).size();
 }
 
@@ -43,7 +50,8 @@ void WebpAnimationWriter::fail(const QString& cause) {
     throw PanelError(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path()), cause));
 }
 
-void WebpAnimationWriter::writeFrame(const QImage& frame, const QImage&, const QRect& changed, int durationMs) {
+void WebpAnimationWriter::writeFrame(const QImage& frame, const QImage& previous, const QRect& changed,
+                                     int durationMs) {
     if (!m_encoder) {
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options))
@@ -79,7 +87,7 @@ void WebpAnimationWriter::writeFrame(const QImage& frame, const QImage&, const Q
     if (!added)
         fail(QString::fromUtf8(WebPAnimEncoderGetError(m_encoder)));
     m_elapsedMs += durationMs;
-    m_held += packedSize(frame, changed) + bookkeepingPerFrame;
+    m_held += packedSize(frame, previous, changed) + bookkeepingPerFrame;
 }
 
 void WebpAnimationWriter::finishFile() {

@@ -6,8 +6,8 @@ struct WebPAnimEncoder;
 
 // Lossless animated WebP through libwebp's animation encoder, which stores each frame as the
 // rectangle that changed. The encoder keeps the whole animation in memory until the end, so
-// this writer counts what it has handed over (each changed rectangle as zlib would pack it,
-// an upper estimate of the lossless coding, plus the encoder's bookkeeping per frame) and says
+// this writer counts what it has handed over (each frame's changed pixels as zlib would pack
+// them, more than the lossless coding takes, plus the encoder's bookkeeping per frame) and says
 // it is full at memoryBudget: the caller then finishes the file.
 class WebpAnimationWriter : public AnimationWriter {
 public:

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 #ifdef PANELSNAP_BENCH_STANDIN
@@ -111,9 +114,14 @@ std::optional<double> runRecordSection() {
             screen.stepSweep();
             recent.add(screen.image(), at);
         }
+        const double grown = residentMiB() - before;
+#ifdef __GLIBC__
+        // What the allocator keeps of freed blocks counts as the process's too; this shows how much.
+        malloc_trim(0);
+#endif
         std::printf("last 30 s buffer after an hour at %d ms: %d frames, %lld bytes of changes, process grew "
-                    "%.1f MiB\n",
-                    fastestIntervalMs, recent.frameCount(), static_cast<long long>(recent.bytes()),
+                    "%.1f MiB (%.1f MiB once the allocator gives back what is free)\n",
+                    fastestIntervalMs, recent.frameCount(), static_cast<long long>(recent.bytes()), grown,
                     residentMiB() - before);
     }
     std::printf("record goal under 5 %% of a core: %s\n", worstCpu < 5 ? "met" : "NOT met");
