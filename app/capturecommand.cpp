@@ -8,12 +8,15 @@
 #include "decode/types.h"
 #include "image/upscale.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -34,14 +37,34 @@ void printError(const QString& text) {
     std::fputs(qPrintable(QStringLiteral("panelsnap: ") + text + QLatin1Char('\n')), stderr);
 }
 
+// The picture as PNG on standard output, for a pipe; nothing else goes there.
+int writeToStandardOutput(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture)) {
+        printError(QStringLiteral("Could not make the PNG: %1").arg(writer.errorString()));
+        return ExitNotWritten;
+    }
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (std::fwrite(png.constData(), 1, size_t(png.size()), stdout) != size_t(png.size()) ||
+        std::fflush(stdout) != 0) {
+        printError(QStringLiteral("Could not write the picture to standard output."));
+        return ExitNotWritten;
+    }
+    return ExitWritten;
+}
+
 } // namespace
 
-QString captureOutputPath(const QString& output, const QString& folder, const QDateTime& now,
-                          const QLocale& locale) {
+QString captureOutputPath(const QString& output, const QString& folder, const QDateTime& now) {
     if (!output.isEmpty())
         return QDir(folder).absoluteFilePath(output);
     return QDir(folder).absoluteFilePath(
-        QFileInfo(nextFreePath(folder, defaultSaveName(now, locale), QStringLiteral("png"))).fileName());
+        QFileInfo(nextFreePath(folder, defaultSaveName(now), QStringLiteral("png"))).fileName());
 }
 
 QImage finishPicture(const QImage& picture, bool invert, int scale) {
@@ -92,8 +115,8 @@ int runCapture(const CaptureOptions& options) {
     settings.identify = identifyFor(options);
     try {
         session.open(settings);
-    } catch (const PanelError& e) {
-        printError(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QStringLiteral(": ")));
+    } catch (const CaptureFailureError& e) {
+        printError(commandLineFailureText(e.failure(), options));
         return ExitNoScreen;
     }
 
@@ -101,7 +124,7 @@ int runCapture(const CaptureOptions& options) {
     const QLocale locale;
     QEventLoop loop;
     QImage picture;
-    QString failure;
+    std::optional<CaptureFailure> failure;
     QObject::connect(&session, &CaptureSession::frameReady, &loop,
                      [&](const QImage& frame, const QString& summary) {
                          picture = frame;
@@ -109,12 +132,12 @@ int runCapture(const CaptureOptions& options) {
                              std::fprintf(stderr, "\r\033[K%s\n", qPrintable(summary));
                          loop.quit();
                      });
-    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const QString& text) {
-        failure = text;
+    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const CaptureFailure& why) {
+        failure = why;
         loop.quit();
     });
     QObject::connect(&session, &CaptureSession::disconnected, &loop, [&](const QString& path) {
-        failure = QStringLiteral("The device %1 went away.").arg(path);
+        failure = CaptureFailure{CaptureFailure::Reason::Disconnected, path};
         loop.quit();
     });
     if (terminal) {
@@ -131,20 +154,23 @@ int runCapture(const CaptureOptions& options) {
                          });
     }
     session.requestCapture();
-    if (picture.isNull() && failure.isEmpty())
+    if (picture.isNull() && !failure)
         loop.exec();
     session.close();
     if (picture.isNull()) {
         if (terminal)
             std::fputs("\r\033[K", stderr);
-        printError(failure);
+        printError(failure ? commandLineFailureText(*failure, options)
+                           : QStringLiteral("No screen arrived."));
         return ExitNoScreen;
     }
 
-    const QString path =
-        captureOutputPath(options.output, QDir::currentPath(), QDateTime::currentDateTime(), locale);
+    const QImage finished = finishPicture(picture, options.invert, options.scale);
+    if (options.output == QLatin1String("-"))
+        return writeToStandardOutput(finished);
+    const QString path = captureOutputPath(options.output, QDir::currentPath(), QDateTime::currentDateTime());
     try {
-        savePicture(finishPicture(picture, options.invert, options.scale), path);
+        savePicture(finished, path);
     } catch (const PanelError& e) {
         printError(QString::fromUtf8(e.what()));
         return ExitNotWritten;
@@ -152,4 +178,49 @@ int runCapture(const CaptureOptions& options) {
     std::fputs(qPrintable(QDir::toNativeSeparators(path) + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
     return ExitWritten;
+}
+
+QString commandLineFailureText(const CaptureFailure& failure, const CaptureOptions& options) {
+    using Reason = CaptureFailure::Reason;
+    const QString facts = captureFailureFacts(failure);
+    // Only what the user named can be wrong: -m auto leaves the model to the instrument.
+    const QString portAndModel = options.model ? QStringLiteral("-p names its port and -m its model")
+                                               : QStringLiteral("-p names its port");
+    switch (failure.reason) {
+    case Reason::NoDeviceName:
+    case Reason::NoSuchDevice:
+    case Reason::PermissionDenied:
+    case Reason::DeviceInUse:
+    case Reason::OpenFailed: {
+        QString text = QStringLiteral("Could not open device %1: %2").arg(failure.device, facts);
+        if (failure.reason == Reason::NoSuchDevice)
+            text += QStringLiteral(" Check that the instrument is plugged in and switched on, and that -p "
+                                   "names it (\"panelsnap ports\" lists the ports).");
+        return text;
+    }
+    case Reason::NoAnswer:
+        return QStringLiteral(
+                   "The instrument on %1 did not answer. Check that it is switched on and that %2.")
+            .arg(failure.device, portAndModel);
+    case Reason::NotAScreen:
+        return facts + QStringLiteral(" Check that the device on %1 is the instrument and that %2.")
+                           .arg(failure.device, portAndModel);
+    case Reason::WrongSize: {
+        QStringList names;
+        for (int model : failure.modelsOfSize())
+            names << QStringLiteral("-m \"%1\"").arg(QLatin1String(modelAt(model).settingsName));
+        if (names.isEmpty())
+            return facts + QStringLiteral(" Check that -p names the instrument's port.");
+        return facts + QStringLiteral(" Name the model with %1.").arg(names.join(QStringLiteral(" or ")));
+    }
+    case Reason::Stopped:
+        return facts + QStringLiteral(" Check the cable and run the capture again.");
+    case Reason::Disconnected:
+        return facts + QStringLiteral(" Plug it in again and run the capture again.");
+    case Reason::PortNotOpen:
+    case Reason::NoScreenDumpCommand:
+    case Reason::BadFrame:
+        break;
+    }
+    return facts;
 }

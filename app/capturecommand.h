@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commandline.h"
+#include "capture/capturefailure.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -13,8 +14,11 @@ int runCapture(const CaptureOptions& options);
 
 // The file the picture goes to: the given name, or the date-and-time name (not overwriting an
 // earlier shot of the same second) in `folder`. Always an absolute path.
-QString captureOutputPath(const QString& output, const QString& folder, const QDateTime& now,
-                          const QLocale& locale);
+QString captureOutputPath(const QString& output, const QString& folder, const QDateTime& now);
+
+// A failure as the command line tells it, in one line: the facts, and what to change among the
+// options (-p, -m) where that can help.
+QString commandLineFailureText(const CaptureFailure& failure, const CaptureOptions& options);
 
 // The picture as it is written: inverted, then enlarged with whole pixels.
 QImage finishPicture(const QImage& picture, bool invert, int scale);

@@ -8,6 +8,7 @@
 #include "decode/types.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <cstdio>
 #include <panelsnap_version.h>
 
@@ -46,6 +47,27 @@ bool isVersion(const QString& argument) {
     return argument == QLatin1String("-v") || argument == QLatin1String("--version");
 }
 
+// Names compare in any letter case, with blanks, dashes, dots and brackets ignored: "H4", "h 4"
+// and "NanoVNA-H 4" are the same model.
+QString comparableName(const QString& name) {
+    QString key;
+    for (QChar c : name)
+        if (c.isLetterOrNumber())
+            key += c.toLower();
+    return key;
+}
+
+// Names users meet outside the settings file and the captions: the stand-in's families, the
+// firmware's own names. Each is a comparableName().
+const std::pair<const char*, const char*> modelAliases[] = {
+    {"h", "Tavro"},    {"nanovnah", "Tavro"}, {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
+    {"litevna", "V2"}, {"nanovnav2", "V2"},   {"tinysa4", "tinySA Ultra"},
+};
+
+// The extensions a picture is written with; anything else would be PNG bytes under a false name.
+const QStringList writtenSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("bmp")};
+
 QString modelNames() {
     QStringList names;
     for (const ModelInfo& model : modelTable())
@@ -54,21 +76,31 @@ QString modelNames() {
 }
 
 QString mainHelp() {
-    return QStringLiteral("Usage: panelsnap [COMMAND] [OPTIONS]\n"
-                          "Captures the screen of a NanoVNA or tinySA over its USB serial port.\n"
-                          "Without a command, opens the window.\n"
-                          "\n"
-                          "Commands:\n"
-                          "  capture   fetch the instrument's screen and write it to a picture file\n"
-                          "  record    record the live screen into an animated GIF or WebP\n"
-                          "  ports     list the serial ports and the instruments on them\n"
-                          "\n"
-                          "Options:\n"
-                          "  -h, --help     show this help; \"panelsnap COMMAND --help\" for a command's\n"
-                          "  -v, --version  show the version\n"
-                          "\n"
-                          "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
-                          "3 the file could not be written.\n");
+    return QStringLiteral(
+        "Usage: panelsnap [COMMAND] [OPTIONS]\n"
+        "Captures the screen of a NanoVNA or tinySA over its USB serial port.\n"
+        "Without a command, opens the window.\n"
+        "\n"
+        "Commands:\n"
+        "  capture   fetch the instrument's screen and write it to a picture file\n"
+        "  record    record the live screen into an animated GIF or WebP\n"
+        "  ports     list the serial ports and the instruments on them\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help\n"
+        "  -v, --version  show the version\n"
+        "\n"
+        "\"panelsnap COMMAND --help\" lists the options of a command.\n"
+        "\n"
+        "Examples:\n"
+        "  panelsnap capture                     the first instrument found, date-and-time name\n"
+        "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
+        "  panelsnap capture -o - | display      the picture on standard output\n"
+        "  panelsnap record -o sweep.gif --seconds 30\n"
+        "  panelsnap ports --probe               the serial ports, asking each device\n"
+        "\n"
+        "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
+        "3 the file could not be written.\n");
 }
 
 int runPorts(const QStringList& arguments) {
@@ -112,13 +144,30 @@ bool wantsCommandLine(const QStringList& arguments) {
 }
 
 std::optional<int> modelFromName(const QString& name) {
-    const QString wanted = name.trimmed();
-    if (wanted.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+    const QString wanted = comparableName(name);
+    if (wanted == QLatin1String("auto"))
         return std::nullopt;
     for (int i = 0; i < modelCount(); ++i)
-        if (wanted.compare(QLatin1String(modelAt(i).settingsName), Qt::CaseInsensitive) == 0)
+        if (wanted == comparableName(QLatin1String(modelAt(i).settingsName)) ||
+            wanted == comparableName(QString::fromUtf8(modelAt(i).caption)))
             return i;
+    for (const auto& [alias, settingsName] : modelAliases)
+        if (wanted == QLatin1String(alias))
+            return findModelBySettingsName(QLatin1String(settingsName));
     throw PanelError(QStringLiteral("Unknown model \"%1\": use %2.").arg(name, modelNames()));
+}
+
+QString outputFileName(const QString& output) {
+    if (output == QLatin1String("-") || QFileInfo(output).isDir())
+        return output;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (suffix.isEmpty())
+        return output.endsWith(u'.') ? output + QStringLiteral("png") : output + QStringLiteral(".png");
+    if (!writtenSuffixes.contains(suffix))
+        throw PanelError(QStringLiteral("PanelSnap does not write .%1 files: name the picture .png, .jpg or "
+                                        ".bmp, or leave the extension out for PNG.")
+                             .arg(suffix));
+    return output;
 }
 
 CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* helpText) {
@@ -126,16 +175,23 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
     parser.setApplicationDescription(QStringLiteral(
         "Fetches the instrument's screen and writes it as a picture; prints the file's path."));
     parser.addHelpOption();
-    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
-                                  QStringLiteral("The serial device (default: the first instrument found)."),
-                                  QStringLiteral("DEVICE"));
-    const QCommandLineOption model({QStringLiteral("m"), QStringLiteral("model")},
-                                   QStringLiteral("The model: %1 (default).").arg(modelNames()),
-                                   QStringLiteral("NAME"), QStringLiteral("auto"));
+    const QCommandLineOption port(
+        {QStringLiteral("p"), QStringLiteral("port")},
+        QStringLiteral("The serial device. A bare name (ttyACM0, COM3) is the system's device of that "
+                       "name; a path with a slash (/dev/ttyACM0, ./ttyV0) opens as given. Default: the "
+                       "first port whose USB descriptor names an instrument."),
+        QStringLiteral("DEVICE"));
+    const QCommandLineOption model(
+        {QStringLiteral("m"), QStringLiteral("model")},
+        QStringLiteral("The model: %1 (default: identify it). The window's captions (\"NanoVNA-H 4\") "
+                       "and short names (H4, LiteVNA) are taken too, in any letter case.")
+            .arg(modelNames()),
+        QStringLiteral("NAME"), QStringLiteral("auto"));
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("The picture file: .png (default), .jpg or .bmp. Default: the date and time, "
-                       "in the current folder."),
+        QStringLiteral("The picture file: .png, .jpg or .bmp by its extension; a name without one gets "
+                       ".png. \"-\" writes the PNG to standard output. Default: the date and time, in the "
+                       "current folder."),
         QStringLiteral("FILE"));
     const QCommandLineOption raw(QStringLiteral("raw"),
                                  QStringLiteral("Fetch the screen uncompressed even where the firmware can "
@@ -171,6 +227,8 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
     options.output = parser.value(output);
     if (parser.isSet(output) && options.output.isEmpty())
         throw PanelError(QStringLiteral("The output file name is empty."));
+    if (!options.output.isEmpty())
+        options.output = outputFileName(options.output);
     options.raw = parser.isSet(raw);
     options.invert = parser.isSet(invert);
     bool ok = false;

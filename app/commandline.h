@@ -11,7 +11,7 @@ enum ExitStatus { ExitWritten = 0, ExitNoScreen = 1, ExitUsage = 2, ExitNotWritt
 struct CaptureOptions {
     QString port;             // empty: the first serial port that is an instrument
     std::optional<int> model; // empty: identify the instrument (`auto`)
-    QString output;           // empty: the date-and-time name in the current folder
+    QString output;           // empty: the date-and-time name in the current folder; "-": stdout
     bool raw = false;
     bool invert = false;
     int scale = 1;
@@ -29,9 +29,15 @@ bool wantsCommandLine(const QStringList& arguments);
 // status. Output goes to stdout (the written path, the port list), messages to stderr.
 int runCommandLine(const QStringList& arguments);
 
-// Settings names ("H 4", "tinySA Ultra" ...) in any letter case. `auto` gives an empty
-// optional; a name that is no model's throws PanelError listing the names.
+// Any name a user may know a model by, in any letter case: the settings name ("H 4"), the
+// caption ("NanoVNA-H 4"), the stand-in's and the firmware's names ("H4", "LiteVNA"). `auto`
+// gives an empty optional; a name that is no model's throws PanelError listing the names.
 std::optional<int> modelFromName(const QString& name);
+
+// The file `-o` names, as it is written: ".png" added where there is no extension. "-" (standard
+// output) and a folder are left as they are. An extension that is not written (".gif") throws
+// PanelError.
+QString outputFileName(const QString& output);
 
 // The arguments after `capture` (with the program name in front, as QCommandLineParser takes
 // them). Throws PanelError with the usage message; sets `helpText` instead when help was asked.

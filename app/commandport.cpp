@@ -1,11 +1,12 @@
 #include "app/commandport.h"
 
+#include "app/capturecommand.h"
 #include "app/serialportlist.h"
+#include "capture/capturefailure.h"
 #include "decode/types.h"
 
-void openCommandSession(CaptureSession& session, const QString& port, std::optional<int> model, bool raw,
-                        bool identify) {
-    QString device = port;
+void openCommandSession(CaptureSession& session, const CaptureOptions& options, bool identify) {
+    QString device = options.port;
     std::optional<int> usbModel;
     if (device.isEmpty()) {
         const QList<SerialPortEntry> ports = availableSerialPorts();
@@ -17,14 +18,14 @@ void openCommandSession(CaptureSession& session, const QString& port, std::optio
                 usbModel = guessFromUsb(entry.usb).model;
     }
     // Where nothing tells the model, the frame's size and layout still can.
-    session.setModel(model.value_or(usbModel.value_or(0)));
-    session.setCompressionAllowed(!raw);
+    session.setModel(options.model.value_or(usbModel.value_or(0)));
+    session.setCompressionAllowed(!options.raw);
     SerialSettings settings;
     settings.device = device;
     settings.identify = identify;
     try {
         session.open(settings);
-    } catch (const PanelError& e) {
-        throw PanelError(QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QStringLiteral(": ")));
+    } catch (const CaptureFailureError& e) {
+        throw PanelError(commandLineFailureText(e.failure(), options));
     }
 }

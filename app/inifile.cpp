@@ -129,7 +129,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             entry = &l;
             break;
         }
-    // Stored as a later read of the file will see it.
+    // Stored as a later read of the file will see it. A value that is already there is not
+    // written again: the file changes only when a setting does.
+    if (entry && unquote(entry->value) == value.trimmed())
+        return;
     if (entry)
         entry->value = value.trimmed();
     else

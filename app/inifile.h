@@ -19,6 +19,7 @@ public:
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
     // The value is set in memory first; a file that cannot be written throws PanelError. A
     // section, key or value with a line break is refused (PanelError) before anything changes.
+    // A value the file already holds is not written again.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeBool(const QString& section, const QString& key, bool value);
 

@@ -2,13 +2,11 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QLocale>
 #include <QString>
 
-// The proposed file name: the digits of the date in the short date format, then of the time
-// in the long time format; the time is left out at exactly midnight.
-QString defaultSaveName(const QDateTime& now, const QString& shortDateFormat, const QString& longTimeFormat);
-QString defaultSaveName(const QDateTime& now, const QLocale& locale);
+// The proposed file name: the digits of year, month, day, hour, minute and second in that order,
+// whatever the locale, so that names sort by time and no two seconds share one.
+QString defaultSaveName(const QDateTime& now);
 
 // Writes every pixel's red, green and blue exactly. The file is only replaced once the new one
 // is complete; any failure throws PanelError naming the file and the reason.

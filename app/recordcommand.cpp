@@ -7,6 +7,7 @@
 #include "app/picturefiles.h"
 #include "app/pngexport.h"
 #include "app/stopsignals.h"
+#include "capture/capturefailure.h"
 #include "capture/capturesession.h"
 #include "capture/liveframefeed.h"
 #include "decode/models.h"
@@ -37,7 +38,7 @@ QString modelList() {
 QString outputPath(const QString& output) {
     const QString folder = QDir::currentPath();
     if (output.isEmpty())
-        return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime(), QLocale()), QStringLiteral("gif"));
+        return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime()), QStringLiteral("gif"));
     return QDir(folder).absoluteFilePath(output);
 }
 
@@ -120,9 +121,12 @@ int runRecord(const RecordOptions& options) {
         printError(QString::fromUtf8(e.what()));
         return ExitNotWritten;
     }
+    CaptureOptions asCapture; // how a failure is worded names -p and -m
+    asCapture.port = options.port;
+    asCapture.model = options.model;
     CaptureSession session;
     try {
-        openCommandSession(session, options.port, options.model, false, true);
+        openCommandSession(session, asCapture, true);
     } catch (const PanelError& e) {
         printError(QString::fromUtf8(e.what()));
         return ExitNoScreen;
@@ -161,8 +165,8 @@ int runRecord(const RecordOptions& options) {
             loop.quit();
         }
     });
-    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const QString& text) {
-        failure = text;
+    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const CaptureFailure& why) {
+        failure = commandLineFailureText(why, asCapture);
         loop.quit();
     });
     QObject::connect(&session, &CaptureSession::disconnected, &loop, [&](const QString& device) {

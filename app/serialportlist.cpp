@@ -30,6 +30,11 @@ QString firstInstrumentPort(const QList<SerialPortEntry>& ports) {
     return {};
 }
 
+QString defaultDevice(const QList<SerialPortEntry>& ports) {
+    const QString first = firstInstrumentPort(ports);
+    return first.isEmpty() ? QStringLiteral("9") : first;
+}
+
 QString noInstrumentMessage(const QList<SerialPortEntry>& ports) {
     if (ports.isEmpty())
         return QStringLiteral("No serial port was found. Plug in the instrument, or name its device "
@@ -69,10 +74,8 @@ QString probePort(const QString& device) {
     settings.device = device;
     try {
         link.open(settings);
-    } catch (const PanelError& e) {
-        // The first line repeats the device; the second says why.
-        const QString text = QString::fromUtf8(e.what());
-        return text.section(QLatin1Char('\n'), -1);
+    } catch (const CaptureFailureError& e) {
+        return captureFailureFacts(e.failure());
     }
     QEventLoop loop;
     QObject::connect(&link, &SerialLink::readyRead, &probe, [&] { probe.feed(link.readAll()); });

@@ -16,6 +16,9 @@ QList<SerialPortEntry> availableSerialPorts();
 // The first port whose USB descriptor names an instrument; empty when none does.
 QString firstInstrumentPort(const QList<SerialPortEntry>& ports);
 
+// The device the window proposes when none is stored: the first instrument's, else "9".
+QString defaultDevice(const QList<SerialPortEntry>& ports);
+
 // Why no port could be chosen, naming the ports that were seen.
 QString noInstrumentMessage(const QList<SerialPortEntry>& ports);
 

@@ -4,6 +4,7 @@
 #include "app/commandport.h"
 #include "app/picturefiles.h"
 #include "app/stopsignals.h"
+#include "capture/capturefailure.h"
 #include "capture/capturesession.h"
 #include "decode/types.h"
 
@@ -29,6 +30,8 @@ void parseSeriesOptions(const QString& every, const QString& count, CaptureOptio
         throw PanelError(QStringLiteral("--count goes with --every."));
     if (every.isEmpty())
         return;
+    if (options.output == QLatin1String("-"))
+        throw PanelError(QStringLiteral("A series writes files: \"-o -\" is for one picture."));
     bool ok = false;
     options.every = every.toDouble(&ok);
     if (!ok || options.every < 0.1 || options.every > 24 * 3600)
@@ -73,7 +76,6 @@ int runSeries(const CaptureOptions& options) {
     bool stopping = false;
     bool busy = false;
     QSet<QString> written; // a name that comes again (no %n, %t within a second) gets "-2" ...
-    const QLocale locale;
 
     const auto fail = [&](const QString& text) {
         ++failures;
@@ -95,7 +97,7 @@ int runSeries(const CaptureOptions& options) {
         if (!session.isOpen()) {
             // The first picture, or the port went away: opened again for each try.
             try {
-                openCommandSession(session, options.port, options.model, options.raw, identifyFor(options));
+                openCommandSession(session, options, identifyFor(options));
             } catch (const PanelError& e) {
                 fail(QString::fromUtf8(e.what()));
                 next();
@@ -109,7 +111,7 @@ int runSeries(const CaptureOptions& options) {
         const QDateTime now = QDateTime::currentDateTime();
         QString path = captureOutputPath(options.output.isEmpty() ? QString()
                                                                   : seriesFileName(options.output, number, now),
-                                         QDir::currentPath(), now, locale);
+                                         QDir::currentPath(), now);
         if (written.contains(path)) {
             const QFileInfo info(path);
             path = nextFreePath(info.absolutePath(), info.completeBaseName(), info.suffix());
@@ -124,8 +126,8 @@ int runSeries(const CaptureOptions& options) {
         }
         next();
     });
-    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const QString& text) {
-        fail(text);
+    QObject::connect(&session, &CaptureSession::problem, &loop, [&](const CaptureFailure& why) {
+        fail(commandLineFailureText(why, options));
         next();
     });
     QObject::connect(&session, &CaptureSession::disconnected, &loop, [&](const QString& device) {

@@ -75,8 +75,8 @@ CaptureRun captureOnce(double byteRate, bool compressed) {
                          run.text = summary;
                          finished = true;
                      });
-    QObject::connect(&session, &CaptureSession::problem, [&](const QString& text) {
-        run.text = text;
+    QObject::connect(&session, &CaptureSession::problem, [&](const CaptureFailure& failure) {
+        run.text = captureFailureFacts(failure);
         finished = true;
     });
     QElapsedTimer clock;

@@ -79,7 +79,7 @@ bool CaptureSession::pushesPossible() const {
 void CaptureSession::startCapture() {
     cancelCapture();
     if (!m_link.isOpen()) {
-        reportProblem(QStringLiteral("The port is not open: press \"Open COM port\" first."));
+        reportProblem({CaptureFailure::Reason::PortNotOpen});
         return;
     }
     m_retried = false;
@@ -143,7 +143,7 @@ void CaptureSession::onReadyRead() {
     if (result == ScreenReply::Result::Completed)
         finishCapture();
     else if (result == ScreenReply::Result::Failed && !retryAsModelOfSize(m_reply.mismatchPixelBytes()))
-        reportProblem(m_reply.message());
+        reportProblem(m_reply.failure());
 }
 
 void CaptureSession::onProbeFinished() {
@@ -198,19 +198,18 @@ void CaptureSession::onStall() {
     if (!m_capturing)
         return;
     if (m_reply.bytesReceived() == 0) {
-        reportProblem(QStringLiteral("The instrument did not answer. Check that it is switched on, that "
-                                     "the port is the instrument's and that the Hardware choice is "
-                                     "its model."));
+        reportProblem({CaptureFailure::Reason::NoAnswer});
         return;
     }
     if (m_reply.stalled() == ScreenReply::Result::Failed) {
         if (!retryAsModelOfSize(m_reply.mismatchPixelBytes()))
-            reportProblem(m_reply.message());
+            reportProblem(m_reply.failure());
         return;
     }
-    const QLocale locale;
-    reportProblem(QStringLiteral("The instrument stopped after %1 of %2 bytes.")
-                      .arg(locale.toString(m_reply.payloadReceived()), locale.toString(m_reply.payloadExpected())));
+    CaptureFailure stopped{CaptureFailure::Reason::Stopped};
+    stopped.received = m_reply.payloadReceived();
+    stopped.expected = m_reply.payloadExpected();
+    reportProblem(stopped);
 }
 
 void CaptureSession::finishCapture() {
@@ -260,12 +259,14 @@ void CaptureSession::finishCapture() {
     });
 }
 
-void CaptureSession::reportProblem(const QString& text) {
+void CaptureSession::reportProblem(CaptureFailure failure) {
+    if (failure.device.isEmpty())
+        failure.device = m_link.openPath();
     const bool wasLive = m_liveWanted;
     m_liveWanted = false;
     cancelCapture();
     if (wasLive)
         emit liveStopped();
     emit progress(m_reply.bytesReceived(), 0);
-    emit problem(text);
+    emit problem(failure);
 }

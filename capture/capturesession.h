@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capturefailure.h"
 #include "capture/identification.h"
 #include "capture/instrumentprobe.h"
 #include "capture/livemirror.h"
@@ -66,7 +67,8 @@ signals:
     void progress(qint64 bytes, int percent);
     // `summary` says how the screen came, e.g. "480 x 320, compressed, 41,535 bytes in 0.05 s".
     void frameReady(const QImage& picture, const QString& summary);
-    void problem(const QString& text);
+    // No picture: why, for the front end to word.
+    void problem(const CaptureFailure& failure);
     // Live began: by pushes (touch offered), or by repeated captures.
     void liveStarted(bool pushes);
     void liveStopped();
@@ -82,7 +84,7 @@ private:
     // A raw frame of another model's size: true when the request goes out again as that model.
     bool retryAsModelOfSize(qint64 pixelBytes);
     void followModel(int model, const QString& why);
-    void reportProblem(const QString& text);
+    void reportProblem(CaptureFailure failure);
     ScreenReply::Kind replyKind() const;
 
     SerialLink m_link;

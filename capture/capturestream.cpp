@@ -36,7 +36,7 @@ bool isSomeModelsFrame(qint64 pixelBytes) {
 
 QString notAScreenText(qint64 bytes) {
     return QStringLiteral("The device sends a stream that is not a screen (%1 bytes and no "
-                          "frame in them). Is this the right port and model?")
+                          "frame in them).")
         .arg(bytes);
 }
 
@@ -232,8 +232,7 @@ QString mismatchText(qint64 pixelBytes, qint64 frameBytes) {
                                                      : names.join(QStringLiteral(" or "));
     const QString what = senders.isEmpty() ? QStringLiteral("a size no known model sends")
                                            : QStringLiteral("as %1 would").arg(senders);
-    return QStringLiteral("Received %1 pixel bytes, %2; the selected model sends %3. "
-                          "Check the Hardware choice.")
+    return QStringLiteral("Received %1 pixel bytes, %2; the selected model sends %3.")
         .arg(pixelBytes)
         .arg(what)
         .arg(frameBytes);

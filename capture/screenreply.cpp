@@ -35,6 +35,7 @@ void ScreenReply::start(Kind kind, const FrameFormat& format) {
     m_result = Result::Waiting;
     m_picture = QImage();
     m_message.clear();
+    m_failure = CaptureFailure();
 }
 
 ScreenReply::Result ScreenReply::append(QByteArrayView chunk) {
@@ -58,13 +59,14 @@ ScreenReply::Result ScreenReply::appendCompressed(QByteArrayView chunk) {
         if (at > CaptureStream::margin ||
             (at < 0 && m_beforeEcho.size() >= CaptureStream::margin + compressedEcho.size()))
             return fail(QStringLiteral("The instrument did not take the capture command (%1 bytes and no "
-                                       "answer to it). Is this the right port and model?")
-                            .arg(m_bytesReceived));
+                                       "answer to it).")
+                            .arg(m_bytesReceived),
+                        CaptureFailure::Reason::NotAScreen);
         // A refusal ("capture?") and stale prompts ahead of the echo are judged as a raw reply
         // would be; what follows the echo is the screen's and could spell anything.
         const qsizetype ahead = at < 0 ? chunk.size() : std::max<qsizetype>(0, at - chunkStart);
         if (m_stream.append(chunk.first(ahead)) == CaptureResult::NoScreenDumpCommand)
-            return fail(m_stream.message());
+            return fail(m_stream.message(), CaptureFailure::Reason::NoScreenDumpCommand);
         if (at < 0)
             return Result::Waiting;
         m_echoSeen = true;
@@ -109,9 +111,11 @@ ScreenReply::Result ScreenReply::fromStream(CaptureResult r) {
         return m_result = Result::Completed;
     }
     case CaptureResult::Mismatch:
+        return fail(m_stream.message(), CaptureFailure::Reason::WrongSize);
     case CaptureResult::NoScreenDumpCommand:
+        return fail(m_stream.message(), CaptureFailure::Reason::NoScreenDumpCommand);
     case CaptureResult::NotAScreen:
-        return fail(m_stream.message());
+        return fail(m_stream.message(), CaptureFailure::Reason::NotAScreen);
     }
     return m_result;
 }
@@ -149,8 +153,14 @@ ScreenReply::Result ScreenReply::stalled() {
     return r == CaptureResult::Waiting ? Result::Waiting : fromStream(r);
 }
 
-ScreenReply::Result ScreenReply::fail(const QString& text) {
+ScreenReply::Result ScreenReply::fail(const QString& text, CaptureFailure::Reason reason) {
     m_message = text;
+    m_failure = CaptureFailure();
+    m_failure.reason = reason;
+    m_failure.detail = text;
+    m_failure.received =
+        reason == CaptureFailure::Reason::WrongSize ? m_stream.mismatchPixelBytes() : m_bytesReceived;
+    m_failure.expected = m_format.pixelBytes();
     m_picture = QImage();
     return m_result = Result::Failed;
 }

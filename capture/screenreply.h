@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/capturefailure.h"
 #include "capture/capturestream.h"
 #include "capture/v2frameparser.h"
 #include "decode/compressedframe.h"
@@ -29,6 +30,8 @@ public:
     bool cameCompressed() const;
     const QImage& picture() const { return m_picture; }
     const QString& message() const { return m_message; }
+    // After Failed: why, with its facts (the device and the session's own reasons left out).
+    const CaptureFailure& failure() const { return m_failure; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     int percent() const;
     // For "stopped after N of M bytes".
@@ -43,7 +46,7 @@ private:
     Result fromStream(CaptureResult r);
     Result fromCompressed(CompressedFrameParser::Result r);
     Result fromV2(V2FrameParser::Result r);
-    Result fail(const QString& text);
+    Result fail(const QString& text, CaptureFailure::Reason reason = CaptureFailure::Reason::BadFrame);
     Result appendCompressed(QByteArrayView chunk);
 
     Kind m_kind = Kind::Raw;
@@ -58,4 +61,5 @@ private:
     Result m_result = Result::Waiting;
     QImage m_picture;
     QString m_message;
+    CaptureFailure m_failure;
 };

@@ -1,7 +1,8 @@
 #include "capture/seriallink.h"
 
-#include "decode/types.h"
+#include "capture/capturefailure.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -28,9 +29,12 @@ QString SerialLink::devicePath(const QString& name) {
                                             QRegularExpression::CaseInsensitiveOption);
     return comName.match(name).hasMatch() ? QStringLiteral("\\\\.\\") + name : name;
 #else
-    // The rule QSerialPort applies: a bare name lives in /dev.
+    // Only a bare name lives in /dev; a path is the user's, relative to the current folder.
+    // QSerialPort itself would put "/dev/" before "links/x" too, so it gets an absolute path.
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
         return name;
+    if (name.contains(QLatin1Char('/')))
+        return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     return QStringLiteral("/dev/") + name;
 #endif
 }
@@ -39,9 +43,8 @@ void SerialLink::open(const SerialSettings& settings) {
     if (isOpen())
         return;
     const QString path = devicePath(settings.device);
-    const QString failed = QStringLiteral("Could not open device ") + path;
     if (path.isEmpty())
-        throw PanelError(failed + QStringLiteral("\nNo device name is set: choose one with Configure."));
+        throw CaptureFailureError({CaptureFailure::Reason::NoDeviceName});
     m_port.setPortName(path);
     m_port.setBaudRate(settings.baudRate);
     m_port.setDataBits(settings.dataBits);
@@ -49,36 +52,33 @@ void SerialLink::open(const SerialSettings& settings) {
     m_port.setStopBits(settings.stopBits);
     m_port.setFlowControl(settings.flowControl);
     if (!m_port.open(QIODevice::ReadWrite))
-        throw PanelError(failed + QLatin1Char('\n') + openFailureReason(path));
+        throw CaptureFailureError(openFailure(path));
     m_openPath = path;
     emit opened(path);
 }
 
-QString SerialLink::openFailureReason(const QString& path) const {
+CaptureFailure SerialLink::openFailure(const QString& path) const {
+    CaptureFailure failure{CaptureFailure::Reason::OpenFailed, path};
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("There is no such device. Check that the instrument is plugged in and "
-                              "switched on, and that the device name is right.");
+        failure.reason = CaptureFailure::Reason::NoSuchDevice;
+        return failure;
     case QSerialPort::PermissionError: {
+        failure.reason = CaptureFailure::Reason::DeviceInUse;
 #ifdef Q_OS_UNIX
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
         if (::access(native.constData(), R_OK | W_OK) != 0 && ::stat(native.constData(), &st) == 0) {
             const group* g = ::getgrgid(st.st_gid);
-            const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
-            // The udev rule comes first: it needs no new login, and no group of its own.
-            return QStringLiteral("You may not use this device: install PanelSnap's udev rule "
-                                  "(70-panelsnap.rules, part of the package) and plug the instrument in "
-                                  "again, or join the group \"%1\" (\"sudo usermod -aG %1 $USER\", then "
-                                  "log in again).")
-                .arg(name);
+            failure.reason = CaptureFailure::Reason::PermissionDenied;
+            failure.detail = g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
         }
 #endif
-        return QStringLiteral("The device is in use by another program. Close that program and try "
-                              "again.");
+        return failure;
     }
     default:
-        return QStringLiteral("The system reports: ") + m_port.errorString();
+        failure.detail = m_port.errorString();
+        return failure;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/capturefailure.h"
+
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -25,7 +27,7 @@ public:
     ~SerialLink() override;
 
     bool isOpen() const { return m_port.isOpen(); }
-    // Throws PanelError: "Could not open device <path>" and, on a second line, what to do.
+    // Throws CaptureFailureError saying why the device would not open.
     void open(const SerialSettings& settings);
     void close();
     void write(const QByteArray& data);
@@ -34,7 +36,8 @@ public:
     void discardInput();
     QString openPath() const { return m_openPath; }
 
-    // "\\.\COM9" on Windows; elsewhere the path the system opens ("ttyACM0" -> "/dev/ttyACM0").
+    // "\\.\COM9" on Windows; elsewhere the path the system opens: a bare name is completed
+    // ("ttyACM0" -> "/dev/ttyACM0"), a path with a slash opens as given.
     static QString devicePath(const QString& name);
 
 signals:
@@ -46,7 +49,7 @@ signals:
 
 private:
     void onError(QSerialPort::SerialPortError error);
-    QString openFailureReason(const QString& path) const;
+    CaptureFailure openFailure(const QString& path) const;
 
     QSerialPort m_port;
     QString m_openPath;

@@ -3,13 +3,15 @@
 #include "app/ui/toolwindow.h"
 
 #include <QPlainTextEdit>
+#include <panelsnap_version.h>
 
 namespace {
 
 const char* const kAboutText =
-    "PanelSnap is a small utility that fetches the screen of a NanoVNA-F or a NanoVNA-H 4 "
-    "to your PC, where you can save it as a PNG file.\n"
-    "The tinySA works too, as it has the same screen dump function.\n"
+    "PanelSnap %1\n"
+    "\n"
+    "A small utility that fetches the screen of a NanoVNA or a tinySA to your PC, pixel for pixel, "
+    "mirrors it live, and lets you mark it up and save it as a PNG file.\n"
     "\n"
     "Many thanks to everyone who tested the program and sent in data and information "
     "along the way.\n"
@@ -29,7 +31,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, kToolWindowFlags) {
     m_memo->setReadOnly(true);
     m_memo->setFont(comicFont(m_memo->font()));
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_memo->setPlainText(QString::fromUtf8(kAboutText));
+    m_memo->setPlainText(QString::fromUtf8(kAboutText).arg(QStringLiteral(PANELSNAP_VERSION)));
 }
 
 void AboutWindow::showEvent(QShowEvent* event) {

@@ -2,80 +2,107 @@
 
 #include "app/ui/toolwindow.h"
 
-#include <QFontMetrics>
-#include <QLabel>
-#include <QPixmap>
-#include <QPlainTextEdit>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace {
 
-const QRect kNotesBox(584, 56, 272, 742);
+// Room left for the title bar and the window frame.
+constexpr int frameAllowance = 48;
+const QSize preferredSize(760, 680);
 
-const char* const kNotes =
-    "Regarding NanoVNA-F versions.\n"
-    "The NanoVNA-F comes in several hardware versions. Versions 3.1 and 2.2 differ in their "
-    "hardware, and that gives wrong colours in screen dumps from version 2.2. The program "
-    "has been tested with both.\n"
-    "\n"
-    "The NanoVNA-F is also sold by another maker, in other hardware versions. One of them "
-    "has been tested and shows the same wrong colours; another has not been tested yet.\n"
-    "\n"
-    "The NanoVNA-H 4 has been tested and works.\n"
-    "\n"
-    "There are many instruments with a 2.8-inch display, running different firmware. The one "
-    "I tried does not work: its firmware has no screen dump command.\n"
-    "\n"
-    "The tinySA is supported as well, since it has the same screen dump function.";
+const char* const helpHtml = R"(
+<h2>Getting the screen</h2>
+<ol>
+<li>Plug the instrument in. PanelSnap proposes the first serial port whose USB descriptor names an
+instrument; type another device into the green box (on Linux usually <i>/dev/ttyACM0</i>, on Windows
+<i>COM3</i>) or press <b>Configure</b> to pick it from the list of serial ports and to set the line
+settings.</li>
+<li><b>Open COM port</b>. PanelSnap asks the instrument what it is and selects its model under
+<b>Hardware</b>; the status bar says what it found. To send nothing but the screen request, untick
+"Identify the instrument when the port opens" in <b>Configure</b>.</li>
+<li><b>Get screenshot</b> (F5). The picture appears when the whole screen has arrived; the status bar
+says how it came, or what went wrong and what to check.</li>
+</ol>
+<p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480.</p>
+
+<h2>Live and touch</h2>
+<p><b>Live</b> (F6) mirrors the instrument's display as it changes. Where the firmware pushes its screen
+(NanoVNA-D / -H 1.2.00 and later, tinySA), the view is the instrument's touch screen: a click taps it,
+a drag slides over it, and the right button gives a long press. Other firmware is captured again and
+again, without touch. F6 again, <b>Get screenshot</b>, another model or closing the port ends Live;
+the last picture stays to mark up, copy and save.</p>
+
+<h2>Marking up</h2>
+<p>Pick a tool under <b>Drawing tools</b> and drag on the picture: straight line (L), freehand line (F),
+ellipse (E), arrow (A), rectangle (R), or click for a numbered marker (N). <b>Line width and color</b>
+set the pen. For a label, type it into <b>Text:</b> and right-click where it goes; <b>Text</b>,
+<b>Back</b> and <b>Size</b> set its look.</p>
+
+<h2>Keys</h2>
+<table cellspacing="0" cellpadding="3">
+<tr><td><b>F5</b></td><td>get the screen</td></tr>
+<tr><td><b>F6</b></td><td>Live on or off</td></tr>
+<tr><td><b>L, F, E, A, R, N</b></td><td>the drawing tools</td></tr>
+<tr><td><b>Ctrl+Z</b>, <b>Ctrl+Shift+Z</b> or <b>Ctrl+Y</b></td><td>undo, redo</td></tr>
+<tr><td><b>Ctrl+C</b>, <b>Ctrl+V</b></td><td>copy the picture with its marks; take a picture from the clipboard</td></tr>
+<tr><td><b>Ctrl+O</b></td><td>open a PNG, BMP or JPEG (dropping a file works too)</td></tr>
+<tr><td><b>Ctrl+S</b></td><td>save at once under the date and time</td></tr>
+<tr><td><b>Ctrl+Shift+S</b></td><td>Save As: PNG, or JPEG and BMP by the extension</td></tr>
+<tr><td><b>Ctrl+I</b></td><td>light background: invert the colours for printing</td></tr>
+<tr><td><b>Ctrl+Shift+O</b></td><td>open a raw screen dump (.hex)</td></tr>
+<tr><td><b>Middle button</b> or <b>Ctrl+drag</b></td><td>drag the picture out as a PNG</td></tr>
+</table>
+
+<h2>From the command line</h2>
+<p>The same program works without its window:</p>
+<pre>panelsnap capture                          the first instrument found
+panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png
+panelsnap capture -o - &gt; shot.png         the picture on standard output
+panelsnap ports --probe                    the serial ports and what is on them</pre>
+<p><i>-m</i> takes the names of the <b>Hardware</b> list, the settings names and short names such as
+H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
+1 when no screen came, 2 for wrong usage, 3 when the file could not be written.
+<i>panelsnap --help</i> and <i>man panelsnap</i> say more.</p>
+
+<h2>Settings</h2>
+<p>The port, the model, the Resize tick and the folder for quick saves are kept in
+<i>%1</i>. It is written only when one of them changes.</p>
+
+<h2>When the port will not open</h2>
+<p>On Linux the user needs access to the device: PanelSnap's udev rule (70-panelsnap.rules, part of the
+package) gives it when the instrument is plugged in; without it, join the group the device belongs to
+(usually <i>dialout</i>) and log in again.</p>
+)";
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent, kToolWindowFlags) {
+HelpWindow::HelpWindow(const QString& settingsPath, QWidget* parent) : QDialog(parent, kToolWindowFlags) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Help"));
-    setFixedSize(864, 804);
-
-    m_heading = addLabel(QStringLiteral("Not working?"), 8, 8, 32);
-    addLabel(QStringLiteral("I have just tested these two models, and they both workes ok by me"), 8, 56, 16);
-    addLabel(QStringLiteral("The NanoVNA-F ver. 3.1 with FW 0.2.1"), 8, 80, 16);
-    m_picture1 = addPicture(QStringLiteral(":/resources/help/nanovna_f.png"), QRect(8, 104, 560, 336));
-    addLabel(QStringLiteral("and the NanoVNA-H 4 Version 0.5.0\nBuild Time: Feb 21 2020 - 12:55:37"), 8, 446,
-             16);
-    m_picture2 = addPicture(QStringLiteral(":/resources/help/nanovna_h4.png"), QRect(8, 488, 560, 310));
-
-    m_notes = new QPlainTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("Notes"));
-    m_notes->setGeometry(kNotesBox);
-    m_notes->setReadOnly(true);
-    m_notes->setFont(comicFont(font(), 13));
-    m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_notes->setPlainText(QString::fromUtf8(kNotes));
+    m_text = new QTextBrowser(this);
+    m_text->setObjectName(QStringLiteral("helpText"));
+    m_text->setOpenLinks(false);
+    m_text->setHtml(QString::fromUtf8(helpHtml).arg(QDir::toNativeSeparators(settingsPath).toHtmlEscaped()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(m_text);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    setFixedSize(sizeFor(screen ? screen->availableGeometry().size() : preferredSize));
 }
 
-QLabel* HelpWindow::addLabel(const QString& text, int x, int y, int pixelSize) {
-    auto* label = new QLabel(text, this);
-    QFont font = comicFont(this->font(), pixelSize, true);
-    // A stand-in for the missing face can run wider than the original did; squeeze it rather
-    // than let the text slide under the notes box.
-    const int room = kNotesBox.left() - x - 8;
-    // Width does not follow the stretch factor evenly (matching may snap to a condensed face), so step.
-    for (int stretch = 98; stretch >= 50 && QFontMetrics(font).boundingRect(QRect(), 0, text).width() > room;
-         stretch -= 2)
-        font.setStretch(stretch);
-    label->setFont(font);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-QLabel* HelpWindow::addPicture(const QString& resource, const QRect& box) {
-    auto* picture = new QLabel(this);
-    picture->setGeometry(box);
-    picture->setScaledContents(true);
-    picture->setPixmap(QPixmap(resource));
-    return picture;
+QSize HelpWindow::sizeFor(const QSize& available) {
+    return QSize(std::min(preferredSize.width(), available.width() - frameAllowance),
+                 std::min(preferredSize.height(), available.height() - frameAllowance));
 }
 
 void HelpWindow::showEvent(QShowEvent* event) {
+    // The screen may have changed since the window was made.
+    if (const QScreen* s = screen())
+        setFixedSize(sizeFor(s->availableGeometry().size()));
     // Re-centre on every showing: the user may have moved the main window or this one since.
     centreOverOwner(this);
     QDialog::showEvent(event);

@@ -2,29 +2,26 @@
 
 #include <QDialog>
 
-class QLabel;
-class QPlainTextEdit;
+class QTextBrowser;
 
-// The Help window: what was tested, with a picture of each tested instrument's screen.
+// The Help window: how to use today's PanelSnap (getting the screen, the keys, Live and touch,
+// marking up, the command line, where the settings live), in a scrolling text that fits the
+// screen.
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget* parent = nullptr);
+    // settingsPath: the settings file this copy uses, named in the text.
+    explicit HelpWindow(const QString& settingsPath, QWidget* parent = nullptr);
 
-    QLabel* heading() const { return m_heading; }
-    QLabel* picture1() const { return m_picture1; }
-    QLabel* picture2() const { return m_picture2; }
-    QPlainTextEdit* notes() const { return m_notes; }
+    QTextBrowser* text() const { return m_text; }
+
+    // The window's size on a screen whose free area is `available`: as large as reads well,
+    // never larger than the screen leaves room for with the title bar.
+    static QSize sizeFor(const QSize& available);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* addLabel(const QString& text, int x, int y, int pixelSize);
-    QLabel* addPicture(const QString& resource, const QRect& box);
-
-    QLabel* m_heading;
-    QLabel* m_picture1;
-    QLabel* m_picture2;
-    QPlainTextEdit* m_notes;
+    QTextBrowser* m_text;
 };

@@ -3,10 +3,12 @@
 #include "app/inifile.h"
 #include "app/pngexport.h"
 #include "app/safefile.h"
+#include "app/serialportlist.h"
 #include "app/settingslocation.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
 #include "app/ui/errorguard.h"
+#include "app/ui/failuretext.h"
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
 #include "app/ui/pictureactions.h"
@@ -50,6 +52,12 @@ const QString resizeKey = QStringLiteral("Resize");
 const QString folderKey = QStringLiteral("Folder");
 const QString openCaption = QStringLiteral("Open COM port");
 const QString closeCaption = QStringLiteral("Close COM port");
+
+// What the port was opened with; the identify choice only matters at the next opening.
+bool sameLine(const SerialSettings& a, const SerialSettings& b) {
+    return a.device == b.device && a.baudRate == b.baudRate && a.dataBits == b.dataBits &&
+           a.parity == b.parity && a.stopBits == b.stopBits && a.flowControl == b.flowControl;
+}
 } // namespace
 
 MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
@@ -62,7 +70,7 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     connectControls();
     loadSettings();
     setFixedSize(990, 550);
-    m_helpWindow = new HelpWindow(this);
+    m_helpWindow = new HelpWindow(m_settings->fileName(), this);
     m_aboutWindow = new AboutWindow(this);
 }
 
@@ -93,7 +101,7 @@ void MainWindow::connectControls() {
     connectGuarded(&m_session, &CaptureSession::modelChanged, this,
                    [this](int model) { m_hardware->setCurrentIndex(model); });
     connectGuarded(&m_session, &CaptureSession::problem, this,
-                   [this](const QString& text) { showCaptureProblem(text); });
+                   [this](const CaptureFailure& failure) { showCaptureProblem(windowFailureText(failure)); });
     connectGuarded(&m_session, &CaptureSession::progress, this,
                    [this](qint64 bytes, int percent) { showProgress(bytes, percent); });
     connectGuarded(&m_session, &CaptureSession::disconnected, this,
@@ -116,13 +124,18 @@ void MainWindow::connectControls() {
 void MainWindow::loadSettings() {
     const QString path = m_settingsPath.isEmpty() ? settingsFilePath() : m_settingsPath;
     m_settings = std::make_unique<IniFile>(path);
-    m_serial.device = m_settings->readString(comSection, portKey, QStringLiteral("9"));
+    // Nothing is written while the stored choices are put back: only a change is.
+    const QSignalBlocker blockHardware(m_hardware);
+    const QSignalBlocker blockResize(m_resizeBox);
+    m_serial.device = m_settings->readString(comSection, portKey, QString());
+    if (m_serial.device.isEmpty())
+        m_serial.device = defaultDevice(availableSerialPorts());
     m_serial.identify = m_settings->readBool(comSection, identifyKey, true);
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
     m_modelName = m_settings->readString(modelSection, typeKey, QStringLiteral("F v3.1"));
     const int model = findModelBySettingsName(m_modelName).value_or(0);
-    m_hardware->setCurrentIndex(model); // stores the choice again, as a click would
+    m_hardware->setCurrentIndex(model);
     m_session.setModel(model);
     m_resizeBox->setVisible(modelAt(model).smallScreen);
     resetPicture();
@@ -158,23 +171,8 @@ void MainWindow::storeSettingsOnClose() {
         return;
     m_closed = true;
     m_session.close();
-    if (!m_settings)
-        return;
-    // The window closes even when the settings cannot be written; the user hears of it once.
-    QString failure;
-    const auto attempt = [&failure](auto&& write) {
-        try {
-            write();
-        } catch (const std::exception& e) {
-            if (failure.isEmpty())
-                failure = QString::fromStdString(e.what());
-        }
-    };
-    attempt([&] { m_settings->writeString(modelSection, typeKey, m_modelName); });
-    attempt([&] { m_settings->writeBool(pictureSection, resizeKey, m_resizeBox->isChecked()); });
+    // Every choice was written when it was made: closing changes nothing in the file.
     m_settings.reset();
-    if (!failure.isEmpty())
-        showErrorMessage(this, failure);
 }
 
 void MainWindow::selectModel(int model) {
@@ -187,8 +185,8 @@ void MainWindow::selectModel(int model) {
 }
 
 void MainWindow::storeResizeChoice() {
-    if (m_settings)
-        m_settings->writeBool(pictureSection, resizeKey, m_resizeBox->isChecked());
+    storeSetting(pictureSection, resizeKey,
+                 m_resizeBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::resetPicture() {
@@ -199,29 +197,52 @@ void MainWindow::resetPicture() {
     m_viewScroller->setFixedSize(m.width() + 4, m.height() + 4);
 }
 
+QString MainWindow::typedDevice() const {
+    const QString typed = m_deviceEdit->text().trimmed();
+    if (!isValidDeviceName(typed))
+        throw PanelError(
+            QStringLiteral("The device name holds control characters or line breaks; type it again."));
+    return typed;
+}
+
 void MainWindow::openOrClosePort() {
-    if (!isValidDeviceName(m_deviceEdit->text()))
-        throw PanelError(QStringLiteral("The device name holds control characters or line breaks; type it again."));
-    m_serial.device = m_deviceEdit->text();
-    if (m_session.isOpen())
+    if (m_session.isOpen()) {
         m_session.close();
-    else
+        m_openButton->setText(openCaption);
+        return;
+    }
+    const QString typed = typedDevice();
+    if (typed != m_serial.device) {
+        m_serial.device = typed;
+        storeSetting(comSection, portKey, typed);
+    }
+    try {
         m_session.open(m_serial); // a failure ends the click here, the caption unchanged
-    m_openButton->setText(m_session.isOpen() ? closeCaption : openCaption);
+    } catch (const CaptureFailureError& e) {
+        throw PanelError(windowFailureText(e.failure()));
+    }
+    m_openButton->setText(closeCaption);
 }
 
 void MainWindow::configurePort() {
-    m_session.close();
-    const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(this, m_serial);
-    if (chosen)
-        m_serial = *chosen;
-    // The port is closed now whatever happens to the settings file; the controls must say so.
-    storeSetting(comSection, portKey, m_serial.device);
-    if (chosen)
-        storeSetting(comSection, identifyKey, m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
+    SerialSettings current = m_serial;
+    current.device = typedDevice();
+    const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(this, current);
+    // Cancel leaves everything as it was, an open port included.
+    if (!chosen)
+        return;
+    const bool lineChanged = !sameLine(*chosen, m_serial);
+    m_serial = *chosen;
     m_deviceEdit->setText(m_serial.device);
-    setStatusText(portClosedText(m_serial.device));
-    m_openButton->setText(openCaption);
+    // New line settings take effect on the next opening; the controls must say the port closed.
+    if (lineChanged && m_session.isOpen()) {
+        m_session.close();
+        m_openButton->setText(openCaption);
+    }
+    if (!m_session.isOpen())
+        setStatusText(portClosedText(m_serial.device));
+    storeSetting(comSection, portKey, m_serial.device);
+    storeSetting(comSection, identifyKey, m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::requestScreenshot() {

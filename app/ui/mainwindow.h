@@ -67,6 +67,8 @@ private:
     void connectControls();
     void loadSettings();
     void storeSettingsOnClose();
+    // The device box's text; a name with control characters throws PanelError.
+    QString typedDevice() const;
     // Writes one setting now; a file that cannot be written is reported, not fatal.
     void storeSetting(const QString& section, const QString& key, const QString& value);
     void resetPicture();

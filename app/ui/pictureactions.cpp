@@ -176,7 +176,7 @@ QString PictureActions::quickSave() {
     if (!QDir().mkpath(folder))
         throw PanelError(
             QStringLiteral("Cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-    const QString base = defaultSaveName(QDateTime::currentDateTime(), QLocale::system());
+    const QString base = defaultSaveName(QDateTime::currentDateTime());
     const QString path = nextFreePath(folder, base, QStringLiteral("png"));
     savePicture(m_picture->image(), path);
     showStatus(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
@@ -187,7 +187,7 @@ void PictureActions::saveAs() {
     m_saveDialog->setDirectory(m_folder.isEmpty() ? QDir::currentPath() : m_folder);
     m_saveDialog->selectNameFilter(m_saveDialog->nameFilters().value(0));
     m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
-    m_saveDialog->selectFile(defaultSaveName(QDateTime::currentDateTime(), QLocale::system()));
+    m_saveDialog->selectFile(defaultSaveName(QDateTime::currentDateTime()));
     if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
         return;
     const QString fileName = m_saveDialog->selectedFiles().constFirst();
@@ -205,7 +205,7 @@ QMimeData* PictureActions::dragData() {
     data->setImageData(m_picture->image());
     // File managers and chat windows take a file; editors take the image itself.
     if (m_dragFiles.isValid()) {
-        const QString base = defaultSaveName(QDateTime::currentDateTime(), QLocale::system());
+        const QString base = defaultSaveName(QDateTime::currentDateTime());
         const QString path = m_dragFiles.filePath(base + QStringLiteral(".png"));
         savePicture(m_picture->image(), path);
         data->setUrls({QUrl::fromLocalFile(path)});

@@ -171,7 +171,7 @@ QString RecordActions::newPath() const {
     const QString folder = m_pictures.folder().isEmpty() ? defaultPictureFolder() : m_pictures.folder();
     if (!QDir().mkpath(folder))
         throw PanelError(QStringLiteral("Cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-    return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime(), QLocale::system()),
+    return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime()),
                         animationSuffix(m_format));
 }
 

@@ -4,10 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QMessageBox>
 #include <QSerialPortInfo>
 #include <algorithm>
 
@@ -19,6 +19,16 @@ constexpr quint16 instrumentProduct = 0x5740;
 bool isInstrument(const QSerialPortInfo& info) {
     return info.hasVendorIdentifier() && info.vendorIdentifier() == instrumentVendor &&
            info.hasProductIdentifier() && info.productIdentifier() == instrumentProduct;
+}
+
+// The name the device box shows and the settings keep: the whole path where the system has
+// one ("/dev/ttyACM0"), the plain name on Windows ("COM3").
+QString deviceOf(const QSerialPortInfo& info) {
+#ifdef Q_OS_WIN
+    return info.portName();
+#else
+    return info.systemLocation();
+#endif
 }
 
 QComboBox* choices(QWidget* parent, const QList<QPair<QString, int>>& items, int current) {
@@ -35,6 +45,8 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& settings, QWidget* pa
     setWindowTitle(tr("Serial port setup"));
     m_device = new QComboBox(this);
     m_device->setEditable(true);
+    // Enter in the box would otherwise add the typed text as an item with no device behind it.
+    m_device->setInsertPolicy(QComboBox::NoInsert);
     m_device->setMinimumContentsLength(28);
     fillDevices();
 
@@ -95,7 +107,7 @@ void SerialSetupDialog::fillDevices() {
         QString text = info.portName();
         if (isInstrument(info) && !info.description().isEmpty())
             text += QStringLiteral(" - ") + info.description();
-        m_device->addItem(text, info.portName());
+        m_device->addItem(text, deviceOf(info));
     }
     const int current = m_device->findData(m_settings.device);
     if (current >= 0)
@@ -107,7 +119,8 @@ void SerialSetupDialog::fillDevices() {
 QString SerialSetupDialog::chosenDevice() const {
     const QString text = m_device->currentText().trimmed();
     const int item = m_device->findText(text);
-    return item >= 0 ? m_device->itemData(item).toString() : text;
+    const QString listed = item >= 0 ? m_device->itemData(item).toString() : QString();
+    return listed.isEmpty() ? text : listed;
 }
 
 SerialSettings SerialSetupDialog::chosenSettings() const {

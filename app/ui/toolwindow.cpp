@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -38,5 +40,11 @@ void centreOverOwner(QWidget* window) {
         return;
     QRect box = window->frameGeometry();
     box.moveCenter(owner->window()->frameGeometry().center());
+    // The title bar stays on the screen, whatever the owner's place.
+    if (const QScreen* screen = owner->screen()) {
+        const QRect free = screen->availableGeometry();
+        box.moveLeft(std::max(free.left(), std::min(box.left(), free.right() - box.width() + 1)));
+        box.moveTop(std::max(free.top(), std::min(box.top(), free.bottom() - box.height() + 1)));
+    }
     window->move(box.topLeft());
 }

@@ -10,5 +10,6 @@ constexpr Qt::WindowFlags kToolWindowFlags =
 // "Comic Sans MS" in the given pixel size (-1 keeps the base size).
 QFont comicFont(const QFont& base, int pixelSize = -1, bool bold = false);
 
-// Moves a window so that its frame is centred over its owner's window; no owner, no move.
+// Moves a window so that its frame is centred over its owner's window, kept inside the screen;
+// no owner, no move.
 void centreOverOwner(QWidget* window);

@@ -5,42 +5,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBrowser>
 #include <QtEndian>
 #include <QtTest>
-
-namespace {
-
-// Bits per pixel as the PNG header states them; QImage widens 24-bit files to 32 bits when loading.
-int PngBitsPerPixel(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray head = file.read(26);
-    if (head.size() < 26 || !head.startsWith("\x89PNG"))
-        return -1;
-    const int bitDepth = quint8(head[24]);
-    switch (quint8(head[25])) {
-    case 0:
-        return bitDepth; // grey
-    case 2:
-        return 3 * bitDepth; // RGB
-    case 4:
-        return 2 * bitDepth; // grey + alpha
-    case 6:
-        return 4 * bitDepth; // RGBA
-    default:
-        return bitDepth; // palette
-    }
-}
-
-QLabel* LabelWithText(const QWidget& window, const QString& text) {
-    for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->text() == text)
-            return label;
-    return nullptr;
-}
-
-} // namespace
+#include <panelsnap_version.h>
 
 class TestAboutHelp : public QObject {
     Q_OBJECT
@@ -49,11 +18,9 @@ private slots:
     void windowFrame_data();
     void windowFrame();
     void aboutText();
-    void helpLabels_data();
-    void helpLabels();
-    void helpNotes();
-    void helpPictures_data();
-    void helpPictures();
+    void helpText();
+    void helpFitsTheScreen_data();
+    void helpFitsTheScreen();
     void centredOverOwner();
     void iconsLoad_data();
     void iconsLoad();
@@ -62,27 +29,24 @@ private slots:
 void TestAboutHelp::windowFrame_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("client");
     QTest::newRow("about") << "about"
-                           << "About......" << QSize(370, 344);
+                           << "About......";
     QTest::newRow("help") << "help"
-                          << "Help" << QSize(864, 804);
+                          << "Help";
 }
 
 void TestAboutHelp::windowFrame() {
     QFETCH(QString, which);
     QFETCH(QString, caption);
-    QFETCH(QSize, client);
     std::unique_ptr<QDialog> window;
     if (which == QLatin1String("about"))
         window = std::make_unique<AboutWindow>();
     else
-        window = std::make_unique<HelpWindow>();
+        window = std::make_unique<HelpWindow>(QStringLiteral("/tmp/PanelSnap.ini"));
 
     QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(window->size(), client);
-    QCOMPARE(window->minimumSize(), client);
-    QCOMPARE(window->maximumSize(), client);
+    QCOMPARE(window->minimumSize(), window->size());
+    QCOMPARE(window->maximumSize(), window->size());
     const Qt::WindowFlags flags = window->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -95,14 +59,11 @@ void TestAboutHelp::windowFrame() {
 void TestAboutHelp::aboutText() {
     AboutWindow about;
     QPlainTextEdit* memo = about.memo();
-    QCOMPARE(memo->geometry(), QRect(8, 8, 354, 328));
+    QCOMPARE(about.size(), QSize(370, 344));
     QVERIFY(memo->isReadOnly());
-    QCOMPARE(memo->font().families().value(0), QStringLiteral("Comic Sans MS"));
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 6);
-    QVERIFY(lines[0].contains(QLatin1String("NanoVNA-F")) && lines[0].contains(QLatin1String("PNG")));
-    QVERIFY(lines[1].contains(QLatin1String("tinySA")));
-    QVERIFY(lines[2].isEmpty() && lines[4].isEmpty());
+    QCOMPARE(lines.first(), QStringLiteral("PanelSnap " PANELSNAP_VERSION));
+    QVERIFY(memo->toPlainText().contains(QLatin1String("tinySA")));
     QCOMPARE(lines.last(), QStringLiteral("Have fun!"));
 
     // Showing it again is the same window with the same text.
@@ -113,81 +74,50 @@ void TestAboutHelp::aboutText() {
     QCOMPARE(memo->toPlainText(), before);
 }
 
-void TestAboutHelp::helpLabels_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QPoint>("place");
-    QTest::addColumn<int>("pixelSize");
-    QTest::newRow("heading") << "Not working?" << QPoint(8, 8) << 32;
-    QTest::newRow("tested models, typo kept")
-        << "I have just tested these two models, and they both workes ok by me" << QPoint(8, 56) << 16;
-    QTest::newRow("first instrument") << "The NanoVNA-F ver. 3.1 with FW 0.2.1" << QPoint(8, 80) << 16;
-    QTest::newRow("second instrument, two lines")
-        << "and the NanoVNA-H 4 Version 0.5.0\nBuild Time: Feb 21 2020 - 12:55:37" << QPoint(8, 446) << 16;
+// Today's program: its keys, Live and touch, marking up, the command line, the settings file.
+void TestAboutHelp::helpText() {
+    const QString settings = QStringLiteral("/home/someone/.config/PanelSnap/PanelSnap.ini");
+    HelpWindow help(settings);
+    const QString text = help.text()->toPlainText();
+    for (const QString& part :
+         {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Ctrl+Z"),
+          QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
+          QStringLiteral("right-click"), QStringLiteral("panelsnap capture"), QStringLiteral("-o -"),
+          QStringLiteral("Configure"), settings})
+        QVERIFY2(text.contains(part), qPrintable(part));
+    QVERIFY(!text.contains(QLatin1String("Not working?")));
+    QVERIFY(help.text()->isReadOnly());
 }
 
-void TestAboutHelp::helpLabels() {
-    QFETCH(QString, text);
-    QFETCH(QPoint, place);
-    QFETCH(int, pixelSize);
-    HelpWindow help;
-    QLabel* label = LabelWithText(help, text);
-    QVERIFY2(label, qPrintable(text));
-    QCOMPARE(label->pos(), place);
-    QCOMPARE(label->font().pixelSize(), pixelSize);
-    QVERIFY(label->font().bold());
-    QCOMPARE(label->font().families().value(0), QStringLiteral("Comic Sans MS"));
-    // Whatever face stands in for the font, no text may slide under the notes box.
-    QVERIFY(label->sizeHint().width() <= label->width());
-    QVERIFY2(label->geometry().right() < help.notes()->x(),
-             qPrintable(QString::number(label->geometry().right())));
+// On a laptop's 1366 x 768 the title bar stays on the screen; on a large screen the text has room.
+void TestAboutHelp::helpFitsTheScreen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::newRow("1366 x 768 less a panel") << QSize(1366, 740);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1050);
 }
 
-void TestAboutHelp::helpNotes() {
-    HelpWindow help;
-    QPlainTextEdit* notes = help.notes();
-    QCOMPARE(notes->geometry(), QRect(584, 56, 272, 742));
-    QVERIFY(notes->isReadOnly());
-    QCOMPARE(notes->font().pixelSize(), 13);
-    const QStringList paragraphs = notes->toPlainText().split(QStringLiteral("\n\n"));
-    QCOMPARE(paragraphs.size(), 5);
-    QVERIFY(paragraphs[0].startsWith(QLatin1String("Regarding NanoVNA-F versions.\n")));
-    QVERIFY(paragraphs[2].contains(QLatin1String("NanoVNA-H 4")));
-    QVERIFY(paragraphs[3].contains(QLatin1String("2.8-inch")));
-    QVERIFY(paragraphs[4].contains(QLatin1String("tinySA")));
-}
+void TestAboutHelp::helpFitsTheScreen() {
+    QFETCH(QSize, available);
+    const QSize size = HelpWindow::sizeFor(available);
+    QVERIFY(size.width() + 40 <= available.width() && size.height() + 40 <= available.height());
+    QVERIFY(size.width() >= 500 && size.height() >= 400);
 
-void TestAboutHelp::helpPictures_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("resource");
-    QTest::addColumn<QSize>("stored");
-    QTest::addColumn<int>("bitsPerPixel");
-    QTest::addColumn<QRect>("box");
-    QTest::newRow("NanoVNA-F screen, 24 bit")
-        << 1 << ":/resources/help/nanovna_f.png" << QSize(560, 336) << 24 << QRect(8, 104, 560, 336);
-    QTest::newRow("NanoVNA-H 4 in its case, 32 bit, stretched to a smaller box")
-        << 2 << ":/resources/help/nanovna_h4.png" << QSize(650, 380) << 32 << QRect(8, 488, 560, 310);
-}
-
-void TestAboutHelp::helpPictures() {
-    QFETCH(int, index);
-    QFETCH(QString, resource);
-    QFETCH(QSize, stored);
-    QFETCH(int, bitsPerPixel);
-    QFETCH(QRect, box);
-
-    QCOMPARE(PngBitsPerPixel(resource), bitsPerPixel);
-    const QImage image(resource);
-    QCOMPARE(image.size(), stored);
-    if (bitsPerPixel == 32) {
-        QVERIFY(image.hasAlphaChannel());
-        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32).pixelColor(0, 0).alpha(), 255);
-    }
-
-    HelpWindow help;
-    QLabel* picture = index == 1 ? help.picture1() : help.picture2();
-    QCOMPARE(picture->geometry(), box);
-    QVERIFY(picture->hasScaledContents());
-    QCOMPARE(picture->pixmap().size(), stored);
+    // On this screen, shown over a main window at the screen's bottom edge.
+    QWidget owner;
+    const QRect free = owner.screen()->availableGeometry();
+    owner.setGeometry(free.left(), free.bottom() - 100, 400, 100);
+    owner.show();
+    HelpWindow help(QStringLiteral("PanelSnap.ini"), &owner);
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QVERIFY2(free.contains(help.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3 x %4 on %5 x %6")
+                                                                 .arg(help.frameGeometry().x())
+                                                                 .arg(help.frameGeometry().y())
+                                                                 .arg(help.frameGeometry().width())
+                                                                 .arg(help.frameGeometry().height())
+                                                                 .arg(free.width())
+                                                                 .arg(free.height())));
 }
 
 void TestAboutHelp::centredOverOwner() {

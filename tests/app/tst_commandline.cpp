@@ -384,7 +384,7 @@ private slots:
             QCOMPARE(modelFromName(name.toLower()), std::optional<int>(i));
         }
         QCOMPARE(modelFromName(QStringLiteral("AUTO")), std::optional<int>());
-        QVERIFY_THROWS_EXCEPTION(PanelError, modelFromName(QStringLiteral("H4")));
+        QVERIFY_THROWS_EXCEPTION(PanelError, modelFromName(QStringLiteral("H5")));
     }
 };
 

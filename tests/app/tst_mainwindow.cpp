@@ -29,20 +29,20 @@ private slots:
         QTest::addColumn<bool>("resizeTicked");
         QTest::addColumn<QByteArray>("iniAfter"); // empty: no file at all
 
+        // Nothing is written at start-up, not even a file in a loose form that a write would tidy.
         QTest::newRow("no settings file")
             << QByteArray() << 0 << QSize(800, 480) << false << true << QByteArray();
-        // Written in a loose form, so the rewrite during start-up shows in the file.
         QTest::newRow("H 4 stored") << QByteArray("[VNA type]\n Type = H 4 \n") << 2 << QSize(480, 320)
-                                    << true << true << QByteArray("[VNA type]\r\nType=H 4\r\n");
+                                    << true << true << QByteArray("[VNA type]\n Type = H 4 \n");
         QTest::newRow("Tavro stored") << QByteArray("[VNA type]\nType=Tavro\n") << 3 << QSize(320, 240)
-                                      << true << true << QByteArray("[VNA type]\r\nType=Tavro\r\n");
+                                      << true << true << QByteArray("[VNA type]\nType=Tavro\n");
         QTest::newRow("lower-case name matches nothing: first model, name kept")
             << QByteArray("[VNA type]\n Type = h 4 \n") << 0 << QSize(800, 480) << false << true
             << QByteArray("[VNA type]\n Type = h 4 \n");
         QTest::newRow("tinySA with Resize off")
             << QByteArray("[VNA type]\nType=tinySA\n[Picture]\nResize=0\n") << 4 << QSize(320, 240) << true
-            << false << QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n");
-        QTest::newRow("first model stored is not rewritten")
+            << false << QByteArray("[VNA type]\nType=tinySA\n[Picture]\nResize=0\n");
+        QTest::newRow("first model stored")
             << QByteArray("[VNA type]\n Type = F v3.1 \n") << 0 << QSize(800, 480) << false << true
             << QByteArray("[VNA type]\n Type = F v3.1 \n");
     }
@@ -142,23 +142,20 @@ private slots:
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
     }
 
-    void closeWritesModelAndResize() {
+    // Every choice is written when it is made; closing writes nothing more.
+    void closeWritesNothing() {
         WindowFixture fx;
         fx.create();
         QVERIFY(fx.show());
         fx.window().close();
-        QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=F v3.1\r\n\r\n[Picture]\r\nResize=1\r\n"));
-    }
+        QVERIFY(!fx.iniExists());
 
-    void closeWritesUnmatchedNameBack() {
-        WindowFixture fx;
-        fx.writeIni("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n");
+        const QByteArray stored("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n");
+        fx.writeIni(stored);
         MainWindow& w = fx.create();
         QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("/dev/ttyUSB3"));
         w.close();
-        QCOMPARE(fx.iniContent(),
-                 QByteArray("[COM]\r\nPort=/dev/ttyUSB3\r\n\r\n[VNA type]\r\nType=h 4\r\n\r\n"
-                            "[Picture]\r\nResize=1\r\n"));
+        QCOMPARE(fx.iniContent(), stored);
     }
 
     void closeWithUnwritableSettingsStillCloses() {
@@ -173,7 +170,7 @@ private slots:
         QCOMPARE(fx.picture().size(), QSize(320, 240)); // the choice holds in memory
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());
-        QCOMPARE(fx.errors.size(), 2); // one message for the close, not one per value
+        QCOMPARE(fx.errors.size(), 1); // closing has nothing more to write
     }
 };
 

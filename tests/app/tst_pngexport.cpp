@@ -24,39 +24,27 @@ class TestPngExport : public QObject {
     }
 
 private slots:
+    // Year, month, day, hour, minute, second whatever the locale: names sort by time and differ.
     void defaultName_data() {
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QString>("dateFormat");
-        QTest::addColumn<QString>("timeFormat");
-        QTest::addColumn<QString>("expected");
-        const QDateTime moment(QDate(2024, 12, 14), QTime(10, 8, 5));
-        QTest::newRow("day.month.year, 24 hours") << moment << "dd.MM.yyyy"
-                                                  << "HH:mm:ss"
-                                                  << "14122024100805";
-        QTest::newRow("month/day/year, 12 hours with marker") << moment << "M/d/yyyy"
-                                                              << "h:mm:ss AP"
-                                                              << "12142024100805";
-        QTest::newRow("midnight gives the date only")
-            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 0)) << "dd.MM.yyyy"
-            << "HH:mm:ss"
-            << "14122024";
-        QTest::newRow("one second past midnight")
-            << QDateTime(QDate(2024, 12, 14), QTime(0, 0, 1)) << "dd.MM.yyyy"
-            << "HH:mm:ss"
-            << "14122024000001";
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("en_US, 12 hours") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan);
     }
     void defaultName() {
-        QFETCH(QDateTime, now);
-        QFETCH(QString, dateFormat);
-        QFETCH(QString, timeFormat);
-        QFETCH(QString, expected);
-        QCOMPARE(defaultSaveName(now, dateFormat, timeFormat), expected);
-    }
-
-    void localeNameHasNoTimeZoneDigits() {
-        const QDateTime moment(QDate(2024, 12, 14), QTime(10, 8, 5), Qt::OffsetFromUTC, 3600);
-        const QString name = defaultSaveName(moment, QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY2(name.endsWith(QStringLiteral("100805")), qPrintable(name));
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QDateTime moments[] = {
+            QDateTime(QDate(2024, 1, 16), QTime(0, 0, 0)), QDateTime(QDate(2024, 1, 16), QTime(15, 8, 5)),
+            QDateTime(QDate(2024, 12, 14), QTime(10, 8, 5)), QDateTime(QDate(2024, 12, 16), QTime(3, 8, 5))};
+        QStringList names;
+        for (const QDateTime& moment : moments)
+            names << defaultSaveName(moment);
+        QLocale::setDefault(before);
+        QCOMPARE(names,
+                 (QStringList{"20240116000000", "20240116150805", "20241214100805", "20241216030805"}));
     }
 
     void savedPngHoldsEveryPixel() {

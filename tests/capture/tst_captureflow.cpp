@@ -212,42 +212,54 @@ private slots:
         QCOMPARE(m_fx->statusText(), status);
     }
 
-    void configureEndsClosedAndStoresTheDevice_data() {
+    // Confirmed with another device, the port closes for the new settings and they are kept;
+    // cancelled, nothing changes and the open port stays open.
+    void configureAppliesOrLeavesAlone_data() {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("confirmed") << true;
         QTest::newRow("cancelled") << false;
     }
-    void configureEndsClosedAndStoresTheDevice() {
+    void configureAppliesOrLeavesAlone() {
         QFETCH(bool, confirm);
         StartInstrument({});
         openPort();
         QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
-        const QString chosen = confirm ? m_fx->path(QStringLiteral("ttyVNA")) : m_vna->DevicePath();
-        bool portClosedDuringDialog = false;
+        const QByteArray iniBefore = m_fx->iniContent();
+        const QString status = m_fx->statusText();
+        const QString chosen = m_fx->path(QStringLiteral("ttyVNA"));
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<SerialSetupDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            portClosedDuringDialog = m_fx->statusText().endsWith(QStringLiteral(" closed"));
             auto boxes = dialog->findChildren<QComboBox*>();
             boxes[0]->setEditText(chosen);
             boxes[1]->setEditText(QStringLiteral("9600"));
             confirm ? dialog->accept() : dialog->reject();
         });
         QTest::mouseClick(button("configureButton"), Qt::LeftButton);
-        QVERIFY(portClosedDuringDialog);
+        if (!confirm) {
+            QCOMPARE(m_fx->child<QLineEdit>("deviceEdit")->text(), m_vna->DevicePath());
+            QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
+            QCOMPARE(m_fx->statusText(), status);
+            QCOMPARE(m_fx->iniContent(), iniBefore);
+            return;
+        }
         QCOMPARE(m_fx->child<QLineEdit>("deviceEdit")->text(), chosen);
         QCOMPARE(m_fx->statusText(), portClosedText(chosen));
         QCOMPARE(button("openButton")->text(), QStringLiteral("Open COM port"));
         QCOMPARE(m_fx->iniContent(), QByteArray("[COM]\r\nIdentify=0\r\nPort=") + chosen.toUtf8() + "\r\n");
     }
 
-    void closingTheWindowClosesThePort() {
+    // The device typed into the box is kept once the port is opened with it; closing the window
+    // writes nothing more.
+    void typedDeviceIsStored() {
         StartInstrument({});
         openPort();
-        QCOMPARE(button("openButton")->text(), QStringLiteral("Close COM port"));
+        QCOMPARE(m_fx->iniContent(),
+                 QByteArray("[COM]\r\nIdentify=0\r\nPort=") + m_vna->DevicePath().toUtf8() + "\r\n");
+        const QByteArray stored = m_fx->iniContent();
         w->close();
         QCOMPARE(m_fx->statusText(), QStringLiteral("Port %1 closed").arg(m_vna->DevicePath()));
-        QVERIFY(m_fx->iniContent().contains("Type=F v3.1"));
+        QCOMPARE(m_fx->iniContent(), stored);
     }
 };
 

@@ -1,5 +1,6 @@
 // The capture exchange without a window: the session against the instrument stand-in on a
 // pseudo-terminal.
+#include "app/ui/failuretext.h"
 #include "capture/capturesession.h"
 #include "capture/v2frameparser.h"
 #include "decode/encode.h"
@@ -17,6 +18,14 @@
 #include <unistd.h>
 
 namespace {
+CaptureFailure failureOf(const QVariant& signalArgument) {
+    return qvariant_cast<CaptureFailure>(signalArgument);
+}
+
+QString factsOf(const QVariant& signalArgument) {
+    return captureFailureFacts(failureOf(signalArgument));
+}
+
 // A terminal whose far end the test writes by hand, for bytes that come when nobody asked.
 class HandTerminal {
 public:
@@ -144,7 +153,7 @@ void TestCaptureSession::everyModelGivesItsScreen() {
     QVERIFY(frames.wait(replyTimeoutMs));
     QCOMPARE(frames.count(), 1);
     QCOMPARE(frames[0][0].value<QImage>(), m_instrument->Screen());
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.isEmpty() ? QString() : factsOf(problems[0][0])));
     QVERIFY(!m_session->isCapturing());
     // Every byte counted, and the bar back at 0 once the frame is in.
     const bool v2 = modelAt(model).protocol == WireProtocol::V2Binary;
@@ -165,9 +174,13 @@ void TestCaptureSession::silentInstrumentIsReported() {
     m_session->requestCapture();
     QVERIFY(problems.wait(replyTimeoutMs));
     QCOMPARE(heard.count(), 1); // the request did reach it
-    const QString text = problems[0][0].toString();
+    const CaptureFailure failure = failureOf(problems[0][0]);
+    QCOMPARE(failure.reason, CaptureFailure::Reason::NoAnswer);
+    QCOMPARE(failure.device, m_instrument->DevicePath());
+    // The window's advice names its own controls.
+    const QString text = windowFailureText(failure);
     QVERIFY2(text.contains(QStringLiteral("did not answer")), qPrintable(text));
-    for (const char* what : {"switched on", "port", "Hardware choice"})
+    for (const char* what : {"switched on", "port", "\"Hardware\""})
         QVERIFY2(text.contains(QLatin1String(what)), qPrintable(text));
     QCOMPARE(progress.last()[1].toInt(), 0);
     QVERIFY(!m_session->isCapturing());
@@ -188,7 +201,7 @@ void TestCaptureSession::stalledReplySaysHowMuchArrived() {
     m_session->requestCapture();
     QVERIFY(problems.wait(replyTimeoutMs));
     const QLocale locale;
-    QCOMPARE(problems[0][0].toString(),
+    QCOMPARE(factsOf(problems[0][0]),
              QStringLiteral("The instrument stopped after %1 of %2 bytes.")
                  .arg(locale.toString(frameBytes / 2), locale.toString(frameBytes)));
     // The bar moved while bytes came, and went back to 0.
@@ -212,7 +225,7 @@ void TestCaptureSession::lateBytesAreIgnoredUntilTheNextRequest() {
 
     m_session->requestCapture();
     QVERIFY(problems.wait(replyTimeoutMs));
-    QVERIFY(problems[0][0].toString().contains(QStringLiteral("did not answer")));
+    QVERIFY(factsOf(problems[0][0]).contains(QStringLiteral("did not answer")));
 
     // The instrument wakes up and answers after all: nobody is listening any more.
     const FrameFormat& format = modelAt(4).frame;
@@ -261,7 +274,7 @@ void TestCaptureSession::replyThatIsNoFrame() {
 
     m_session->requestCapture();
     QVERIFY(problems.wait(replyTimeoutMs));
-    const QString text = problems[0][0].toString();
+    const QString text = factsOf(problems[0][0]);
     for (const QString& part : said)
         QVERIFY2(text.contains(part), qPrintable(text));
     QVERIFY(frames.isEmpty());
@@ -297,7 +310,7 @@ void TestCaptureSession::requestWithThePortClosed() {
     QSignalSpy problems(m_session.get(), &CaptureSession::problem);
     m_session->requestCapture();
     QCOMPARE(problems.count(), 1);
-    QVERIFY(problems[0][0].toString().contains(QStringLiteral("not open")));
+    QVERIFY(factsOf(problems[0][0]).contains(QStringLiteral("not open")));
     QVERIFY(!m_session->isCapturing());
 }
 

@@ -4,6 +4,7 @@
 #include "decode/types.h"
 #include "fake_instrument.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +35,8 @@ QByteArray receive(SerialLink& link, qsizetype size) {
 }
 } // namespace
 
+Q_DECLARE_METATYPE(CaptureFailure::Reason)
+
 class TestSerialLink : public QObject {
     Q_OBJECT
 private slots:
@@ -61,6 +64,10 @@ void TestSerialLink::devicePath_data() {
                                                 << "/dev/pts/7";
     QTest::newRow("empty name") << ""
                                 << "";
+    QTest::newRow("./x is the current folder's") << "./ttyV0" << QDir::current().filePath(QStringLiteral("ttyV0"));
+    QTest::newRow("a/x is the current folder's")
+        << "links/ttyV0" << QDir::current().filePath(QStringLiteral("links/ttyV0"));
+    QTest::newRow("../x too") << "../ttyV0" << QDir::cleanPath(QDir::current().filePath(QStringLiteral("../ttyV0")));
 }
 
 void TestSerialLink::devicePath() {
@@ -123,35 +130,41 @@ void TestSerialLink::openAndCloseReportTheDevicePath() {
 
 void TestSerialLink::failedOpenSaysWhy_data() {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<QString>("firstLine");
-    QTest::addColumn<QString>("advice");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<CaptureFailure::Reason>("reason");
     QTest::newRow("no such device") << "/dev/panelsnap-no-such-port"
-                                    << "Could not open device /dev/panelsnap-no-such-port"
-                                    << "plugged in";
-    QTest::newRow("bare name that does not exist") << "ttyPanelSnap9"
-                                                   << "Could not open device /dev/ttyPanelSnap9"
-                                                   << "plugged in";
-    QTest::newRow("empty name") << ""
-                                << "Could not open device "
-                                << "Configure";
+                                    << "/dev/panelsnap-no-such-port" << CaptureFailure::Reason::NoSuchDevice;
+    QTest::newRow("bare name that does not exist")
+        << "ttyPanelSnap9" << "/dev/ttyPanelSnap9" << CaptureFailure::Reason::NoSuchDevice;
+    // A path with a slash is the user's, relative to the current folder, not a name in /dev.
+    QTest::newRow("relative path") << "links/ttyPanelSnap9"
+                                   << QDir::current().absoluteFilePath(QStringLiteral("links/ttyPanelSnap9"))
+                                   << CaptureFailure::Reason::NoSuchDevice;
+    QTest::newRow("empty name") << "" << "" << CaptureFailure::Reason::NoDeviceName;
 }
 
 void TestSerialLink::failedOpenSaysWhy() {
     QFETCH(QString, device);
-    QFETCH(QString, firstLine);
-    QFETCH(QString, advice);
+    QFETCH(QString, path);
+    QFETCH(CaptureFailure::Reason, reason);
     SerialLink link;
     QSignalSpy opened(&link, &SerialLink::opened);
+    std::optional<CaptureFailure> failure;
     QString message;
     try {
         link.open(settingsFor(device));
-    } catch (const PanelError& e) {
+    } catch (const CaptureFailureError& e) {
+        failure = e.failure();
         message = QString::fromStdString(e.what());
     }
+    QVERIFY(failure);
+    QCOMPARE(failure->reason, reason);
+    QCOMPARE(failure->device, path);
+    // Callers that only show the error still say which device and why.
     const QStringList lines = message.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], firstLine);
-    QVERIFY2(lines[1].contains(advice), qPrintable(lines[1]));
+    QCOMPARE(lines[0], QStringLiteral("Could not open device ") + path);
+    QCOMPARE(lines[1], captureFailureFacts(*failure));
     QVERIFY(!link.isOpen());
     QCOMPARE(opened.count(), 0);
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -82,6 +83,7 @@ private slots:
     void showsTheGivenSettings();
     void okAppliesAllSix();
     void cancelReturnsNothing();
+    void typedDeviceSurvivesEnter();
     void neverOpensOrClosesThePort_data();
     void neverOpensOrClosesThePort();
 };
@@ -111,6 +113,26 @@ void TestSetupDialog::okAppliesAllSix() {
 void TestSetupDialog::cancelReturnsNothing() {
     answerNextDialog(false);
     QVERIFY(!SerialSetupDialog::ask(nullptr, unusualSettings()));
+}
+
+// Enter in the device box confirms what was typed; it does not turn it into an empty name.
+void TestSetupDialog::typedDeviceSurvivesEnter() {
+    const QString typed = QStringLiteral("/dev/ttyVNA7");
+    QTimer::singleShot(0, [typed] {
+        auto* dialog = qobject_cast<SerialSetupDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QLineEdit* edit = box(dialog, QStringLiteral("Device"))->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->accept();
+    });
+    SerialSettings current;
+    current.device = QStringLiteral("9");
+    const std::optional<SerialSettings> chosen = SerialSetupDialog::ask(nullptr, current);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->device, typed);
 }
 
 void TestSetupDialog::neverOpensOrClosesThePort_data() {

@@ -5,6 +5,7 @@
 #include "support/windowfixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -136,19 +137,23 @@ private slots:
         QVERIFY(m_fx->child<QToolButton>("lineToolButton")->isChecked());
     }
 
+    // Named by what they are; the tooltip, with its key, is the description.
     void everyControlIsNamed() {
-        const QStringList expected = {
-            QStringLiteral("Straight line (L)"), QStringLiteral("Freehand line (F)"),
-            QStringLiteral("Ellipse (E)"),       QStringLiteral("Arrow (A)"),
-            QStringLiteral("Rectangle (R)"),     QStringLiteral("Numbered marker (N)")};
+        const QStringList expected = {QStringLiteral("Straight line"), QStringLiteral("Freehand line"),
+                                      QStringLiteral("Ellipse"),       QStringLiteral("Arrow"),
+                                      QStringLiteral("Rectangle"),     QStringLiteral("Numbered marker")};
         QStringList names;
-        for (auto* b : m_fx->child<QWidget>("drawingGroup")->findChildren<QToolButton*>())
+        for (auto* b : m_fx->child<QWidget>("drawingGroup")->findChildren<QToolButton*>()) {
             names << b->accessibleName();
+            QVERIFY(b->toolTip().startsWith(b->accessibleName() + QStringLiteral(" (")));
+        }
         QCOMPARE(names, expected);
         for (const char* name : {"lineColorButton", "textColorButton", "textBackgroundButton", "lineWidthBox",
                                  "fontSizeBox", "copyButton", "saveButton", "lightBackgroundBox"}) {
             auto* w = m_fx->child<QWidget>(name);
-            QVERIFY2(!w->accessibleName().isEmpty() && w->toolTip() == w->accessibleName(), name);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), name);
+            QVERIFY2(!w->toolTip().isEmpty() && w->accessibleDescription() == w->toolTip(), name);
         }
         QCOMPARE(m_fx->child<QWidget>("lineWidthBox")->accessibleName(), QStringLiteral("Line width"));
         QCOMPARE(m_fx->child<QWidget>("lineColorButton")->accessibleName(), QStringLiteral("Line colour"));

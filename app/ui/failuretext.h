@@ -1,0 +1,10 @@
+#pragma once
+
+#include "capture/capturefailure.h"
+
+#include <QString>
+
+// A failure as the window tells it: the facts, and what to change in the window ("Hardware",
+// "Open COM port", the device box, "Configure"). A port that would not open reads
+// "Could not open device <path>", then the rest on a second line.
+QString windowFailureText(const CaptureFailure& failure);
