@@ -45,7 +45,7 @@ CaptureRun captureOnce(double byteRate, bool compressed) {
     CaptureRun run;
     FakeInstrument::Options options;
     options.family = StandInFamily::NanoVnaH4;
-    options.firmwareVersion = QStringLiteral("v1.2.46");
+    options.firmwareVersion = QStringLiteral("1.2.46");
     options.byteRate = byteRate;
     options.rowReadbackMs = rowReadbackMs;
     FakeInstrument vna(options);

@@ -3,7 +3,8 @@
 #include "decode/compressedframe.h"
 #include "decode/encode.h"
 #include "decode/framedecoder.h"
-#include "decode/palettescreen.h"
+#include "support/compressedencoder.h"
+#include "support/testscreens.h"
 
 #include <QImage>
 #include <algorithm>

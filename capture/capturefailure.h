@@ -28,11 +28,12 @@ struct CaptureFailure {
         Disconnected,        // `device` went away
     };
 
+    // Every member has its initializer, so {reason} and {reason, device} leave the rest empty.
     Reason reason = Reason::NoAnswer;
-    QString device;
+    QString device = {};
     qint64 received = 0;
     qint64 expected = 0;
-    QString detail;
+    QString detail = {};
 
     bool isOpenFailure() const { return reason <= Reason::OpenFailed; }
     // WrongSize: the models whose frame has `received` pixel bytes, in table order.

@@ -1,7 +1,6 @@
 #include "capture/capturesession.h"
 
 #include "decode/flayout.h"
-#include "decode/framedecoder.h"
 #include "decode/models.h"
 #include "decode/types.h"
 
@@ -217,16 +216,13 @@ void CaptureSession::finishCapture() {
     QImage picture = m_reply.picture();
     const double seconds = m_clock.elapsed() / 1000.0;
     const ModelInfo& model = modelAt(m_model);
-    // Both NanoVNA-F layouts send the same size; the picture with the flatter areas is right.
+    // Both NanoVNA-F layouts send the same size: the frame may prove the other one.
     QString layout;
     if (m_reply.kind() != ScreenReply::Kind::V2 && !m_reply.cameCompressed() &&
         model.family == InstrumentFamily::NanoVnaF) {
-        const QByteArrayView raw = m_reply.rawFrame();
-        const FLayoutChoice choice = chooseFLayout(raw.data(), raw.size());
-        if (choice.model != m_model) {
-            decodeFrame(modelAt(choice.model).frame, raw.data(), raw.size(), picture);
-            followModel(choice.model, QString());
-        }
+        const int shown = settleFLayout(m_model, m_reply.rawFrame(), picture);
+        if (shown != m_model)
+            followModel(shown, QString());
         layout = QStringLiteral("%1 layout, ").arg(QString::fromUtf8(modelAt(m_model).caption));
     }
     const QLocale locale;

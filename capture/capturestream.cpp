@@ -1,19 +1,20 @@
 #include "capture/capturestream.h"
 
+#include "capture/shellwords.h"
 #include "decode/models.h"
 
 #include <QStringList>
 #include <algorithm>
 
-const QByteArray CaptureStream::request = QByteArrayLiteral("capture\r");
+const QByteArray CaptureStream::request = ShellWords::line(ShellWords::capture);
 // The shell echoes every character, and the carriage return as a line end.
-const QByteArray CaptureStream::echo = QByteArrayLiteral("capture\r\n");
-const QByteArray CaptureStream::prompt = QByteArrayLiteral("ch> ");
+const QByteArray CaptureStream::echo = ShellWords::echo(ShellWords::capture);
+const QByteArray CaptureStream::prompt = ShellWords::prompt;
 
 namespace {
-const QByteArray promptMark = QByteArrayLiteral("ch>");
+const QByteArray promptMark = QByteArray(ShellWords::prompt).trimmed();
 // Firmware without the command repeats the line with a question mark, then the prompt.
-const QByteArray refusal = QByteArrayLiteral("capture?");
+const QByteArray refusal = ShellWords::refusal(ShellWords::capture);
 constexpr qsizetype refusalPromptWithin = 4; // "\r\n" between them, and a little slack
 // A prompt this far past the frame end still counts as the frame's own.
 constexpr qint64 promptSlack = 8;
@@ -226,7 +227,7 @@ QString mismatchText(qint64 pixelBytes, qint64 frameBytes) {
         if (m.protocol != WireProtocol::TextShell || pixelBytes != m.frame.pixelBytes())
             continue;
         names << QString::fromUtf8(m.caption);
-        allF = allF && QByteArray(m.settingsName).startsWith("F ");
+        allF = allF && m.family == InstrumentFamily::NanoVnaF;
     }
     const QString senders = names.size() > 1 && allF ? QStringLiteral("the NanoVNA-F models")
                                                      : names.join(QStringLiteral(" or "));

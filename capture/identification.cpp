@@ -1,13 +1,11 @@
 #include "capture/identification.h"
 
+#include "capture/shellwords.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
-
-std::optional<int> model(const char* settingsName) {
-    return findModelBySettingsName(QString::fromLatin1(settingsName));
-}
 
 QStringList linesOf(const QString& text) {
     QStringList lines;
@@ -41,16 +39,6 @@ QSize lcdSize(const QString& text) {
     if (!m.hasMatch())
         return {};
     return {m.captured(1).toInt(), m.captured(2).toInt()};
-}
-
-std::optional<int> modelOfScreen(InstrumentFamily family, QSize screen) {
-    if (family == InstrumentFamily::NanoVnaDH)
-        return screen == QSize(480, 320)   ? model("H 4")
-               : screen == QSize(320, 240) ? model("Tavro")
-                                           : std::nullopt;
-    if (family == InstrumentFamily::TinySa)
-        return screen == QSize(480, 320) ? model("tinySA Ultra") : model("tinySA");
-    return std::nullopt;
 }
 
 } // namespace
@@ -142,14 +130,16 @@ InstrumentIdentity identifyFromReplies(const QString& infoReply, const QString& 
         id.version.reset();
         break;
     }
-    id.model = modelOfScreen(id.family, id.screen);
+    // The two NanoVNA-F layouts share one size: only the frame tells them apart.
+    if (id.family != InstrumentFamily::Unknown)
+        id.model = findModel(id.family, id.screen);
     return id;
 }
 
 InstrumentIdentity v2Identity() {
     InstrumentIdentity id;
     id.family = InstrumentFamily::V2;
-    id.model = model("V2");
+    id.model = findModel(id.family);
     return id;
 }
 
@@ -157,24 +147,20 @@ UsbGuess guessFromUsb(const UsbDescriptor& usb) {
     if (!usb.hasIds)
         return {};
     const QString product = usb.product.trimmed();
-    if (usb.vendorId == 0x04B4 && usb.productId == 0x0008)
-        return {InstrumentFamily::V2, model("V2")};
-    if (usb.vendorId == 0x1781 && usb.productId == 0x0A44)
-        return {InstrumentFamily::TinySa, model("tinySA Ultra")};
-    if (usb.vendorId != 0x0483 || usb.productId != 0x5740)
-        return {};
-    // ST's generic serial-port ids: only the product string tells the instruments apart.
-    if (product == QLatin1String("NanoVNA-H4"))
-        return {InstrumentFamily::NanoVnaDH, model("H 4")};
-    if (product == QLatin1String("NanoVNA-H"))
-        return {InstrumentFamily::NanoVnaDH, model("Tavro")};
-    if (product == QLatin1String("tinySA4"))
-        return {InstrumentFamily::TinySa, model("tinySA Ultra")};
-    if (product == QLatin1String("tinySA"))
-        return {InstrumentFamily::TinySa, model("tinySA")};
-    if (product.startsWith(QLatin1String("NanoVNA-F")) ||
-        usb.manufacturer.trimmed().compare(QLatin1String("DEEPELEC"), Qt::CaseInsensitive) == 0)
-        return {InstrumentFamily::NanoVnaF, std::nullopt};
+    const QString manufacturer = usb.manufacturer.trimmed();
+    for (const InstrumentUsbId& id : instrumentUsbIds()) {
+        if (id.vendorId != usb.vendorId || id.productId != usb.productId)
+            continue;
+        if (id.product) {
+            const QLatin1String name(id.product);
+            if (id.productPrefix ? !product.startsWith(name) : product != name)
+                continue;
+        }
+        if (id.manufacturer && manufacturer.compare(QLatin1String(id.manufacturer), Qt::CaseInsensitive) != 0)
+            continue;
+        // Without a screen the family alone may name the model (a V2 names its size in each reply).
+        return {id.family, findModel(id.family, id.screen)};
+    }
     return {};
 }
 

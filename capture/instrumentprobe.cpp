@@ -1,6 +1,7 @@
 #include "capture/instrumentprobe.h"
 
 #include "capture/seriallink.h"
+#include "capture/shellwords.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -64,12 +65,12 @@ void InstrumentProbe::stepDone(bool answered) {
             finish();
             return;
         }
-        ask(Step::Info, QByteArrayLiteral("info"), replyMs);
+        ask(Step::Info, ShellWords::info, replyMs);
         return;
     case Step::Info:
         if (answered)
             m_info = m_reader.text();
-        ask(Step::Version, QByteArrayLiteral("version"), replyMs);
+        ask(Step::Version, ShellWords::version, replyMs);
         return;
     case Step::Version:
         if (answered)

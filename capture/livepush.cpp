@@ -1,5 +1,6 @@
 #include "capture/livepush.h"
 
+#include "capture/shellwords.h"
 #include "decode/rgb565.h"
 
 namespace {
@@ -26,7 +27,7 @@ void appendWord(QByteArray& out, quint16 word) {
 } // namespace
 
 QByteArray pushTrailerBytes(PushTrailer trailer) {
-    return trailer == PushTrailer::Prompt ? QByteArray(LivePush::Prompt) : QByteArray("ch> \r\n");
+    return trailer == PushTrailer::Prompt ? QByteArray(ShellWords::prompt) : QByteArray(ShellWords::prompt) + ShellWords::echoedLineEnd;
 }
 
 QByteArray encodeBulkPush(const QRect& region, const QImage& screen, PushTrailer trailer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/shellwords.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -13,8 +15,8 @@ inline constexpr char FillMarker[] = "fill\r\n"; // payload: one RGB565 big-endi
 inline constexpr int MarkerSize = 6;
 inline constexpr int HeaderSize = MarkerSize + 8;
 // NanoVNA-D ends each push with "ch> \r\n", tinySA with "ch> " alone; both start alike.
-inline constexpr char Prompt[] = "ch> ";
-inline constexpr int PromptSize = 4;
+inline constexpr const char* Prompt = ShellWords::prompt;
+inline constexpr int PromptSize = int(sizeof(ShellWords::prompt)) - 1;
 } // namespace LivePush
 
 enum class PushTrailer {

@@ -9,7 +9,6 @@
 constexpr qint64 RawEchoSize = 9;
 constexpr qint64 RawFrameSize = 768000;
 constexpr qint64 RawMinFileSize = RawEchoSize + RawFrameSize;
-constexpr size_t RawDumpBytesSize = 768008;
 
 // F := at most maxBytes from the start of the file. A missing file leaves F empty and is not
 // an error; one that exists but is no regular file (a folder, FIFO or device) or cannot be

@@ -1,6 +1,7 @@
 #include "capture/savedcapture.h"
 
 #include "capture/rawfile.h"
+#include "capture/shellwords.h"
 #include "decode/compressedframe.h"
 #include "decode/framedecoder.h"
 #include "decode/types.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-const QByteArray compressedEcho = QByteArrayLiteral("capture rle\r\n");
-const QByteArray prompt = QByteArrayLiteral("ch> ");
+const QByteArray compressedEcho = ShellWords::echo(ShellWords::captureCompressed);
+const QByteArray prompt = ShellWords::prompt;
 constexpr qsizetype headerBytes = 8;
 
 QByteArrayView viewOf(const TByteArr& bytes) {

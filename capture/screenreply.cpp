@@ -1,13 +1,14 @@
 #include "capture/screenreply.h"
 
+#include "capture/shellwords.h"
 #include "decode/framedecoder.h"
 #include "decode/types.h"
 
 #include <algorithm>
 
 namespace {
-const QByteArray compressedRequest = QByteArrayLiteral("capture rle\r");
-const QByteArray compressedEcho = QByteArrayLiteral("capture rle\r\n");
+const QByteArray compressedRequest = ShellWords::line(ShellWords::captureCompressed);
+const QByteArray compressedEcho = ShellWords::echo(ShellWords::captureCompressed);
 } // namespace
 
 QByteArray ScreenReply::request(Kind kind) {

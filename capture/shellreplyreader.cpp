@@ -1,6 +1,8 @@
 #include "capture/shellreplyreader.h"
 
-const QByteArray ShellReplyReader::prompt = QByteArrayLiteral("ch> ");
+#include "capture/shellwords.h"
+
+const QByteArray ShellReplyReader::prompt = ShellWords::prompt;
 
 void ShellReplyReader::reset(const QByteArray& command) {
     *this = ShellReplyReader();
@@ -18,7 +20,7 @@ ShellReplyReader::Result ShellReplyReader::append(QByteArrayView chunk) {
     m_buffer.append(chunk);
 
     if (m_replyStart < 0) {
-        const QByteArray echo = m_command + "\r\n";
+        const QByteArray echo = ShellWords::echo(m_command);
         const qsizetype at = m_buffer.indexOf(echo, std::max<qsizetype>(0, m_scanned - echo.size() + 1));
         if (at < 0) {
             m_scanned = m_buffer.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/shellwords.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     Result append(QByteArrayView chunk);
 
     // What to send for the command given to reset().
-    QByteArray request() const { return m_command + '\r'; }
+    QByteArray request() const { return ShellWords::line(m_command); }
     Result result() const { return m_result; }
     // The reply lines joined by "\n", without the echo and the prompt.
     const QString& text() const { return m_text; }

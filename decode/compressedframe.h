@@ -12,18 +12,6 @@
 // bytes, then the palette as RGB565 words in the raw frame's byte order (big-endian); per row
 // u16 n and n PackBits bytes coding `width` palette indices; then the prompt "ch> ".
 
-// Palette entries the firmware sends; a palette may hold fewer, never more than 256.
-constexpr int compressedPaletteEntries = 32;
-
-// The bytes the firmware writes for this screen, from the header to the last row: no echo
-// and no prompt. Every pixel's RGB565 colour must be in `palette` (PanelError otherwise); the
-// first matching entry is used.
-QByteArray encodeCompressedFrame(const QImage& screen, const QVector<quint16>& palette);
-
-// The distinct RGB565 colours of a screen in the order they first appear; PanelError when
-// there are more than `maxEntries`.
-QVector<quint16> paletteOfScreen(const QImage& screen, int maxEntries = compressedPaletteEntries);
-
 // Follows a compressed reply that arrives in chunks of any size. Holds one picture and at most
 // one row of compressed bytes, however long or malformed the input.
 class CompressedFrameParser {

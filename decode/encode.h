@@ -10,7 +10,3 @@
 // size. Colours are truncated to RGB565, so a picture whose channels are already multiples of
 // 8, 4 and 8 decodes back unchanged.
 QByteArray encodeFrame(const FrameFormat& format, const QImage& screen);
-
-// A synthetic instrument screen: a sweep grid, one-pixel traces in several colours, labels and
-// a block of noise. Every colour is exact in RGB565.
-QImage builtInTestScreen(int width, int height, quint32 seed = 1);

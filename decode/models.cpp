@@ -35,3 +35,16 @@ std::optional<int> findModelBySettingsName(const QString& name) {
             return i;
     return std::nullopt;
 }
+
+std::optional<int> findModel(InstrumentFamily family, QSize screen) {
+    std::optional<int> found;
+    for (int i = 0; i < modelCount(); ++i) {
+        const ModelInfo& m = modelTable()[size_t(i)];
+        if (m.family != family || (!screen.isEmpty() && QSize(m.width(), m.height()) != screen))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = i;
+    }
+    return found;
+}

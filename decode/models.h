@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -44,3 +45,6 @@ int modelCount();
 const ModelInfo& modelAt(int model);
 // Exact, case-sensitive match of the settings name.
 std::optional<int> findModelBySettingsName(const QString& name);
+// The one model of this family with this screen (any screen when `screen` is empty); none when
+// no model or more than one fits (the two NanoVNA-F layouts share one size).
+std::optional<int> findModel(InstrumentFamily family, QSize screen = QSize());

@@ -15,6 +15,7 @@
 #include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
+#include "app/ui/viewroom.h"
 #include "capture/devicename.h"
 #include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
@@ -194,7 +195,7 @@ void MainWindow::resetPicture() {
     QImage blank(m.width(), m.height(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     m_picture->setImage(blank);
-    m_viewScroller->setFixedSize(m.width() + 4, m.height() + 4);
+    fitViewTo(m_viewScroller, blank.size());
 }
 
 QString MainWindow::typedDevice() const {
@@ -253,14 +254,14 @@ void MainWindow::requestScreenshot() {
 void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
     setStatusText(summary);
     m_picture->setImage(frame);
-    m_viewScroller->setFixedSize(frame.width() + 4, frame.height() + 4);
+    fitViewTo(m_viewScroller, frame.size());
     if (modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked())
         upscaleForSmallScreen();
 }
 
 void MainWindow::upscaleForSmallScreen() {
     m_picture->setImage(stretchNearest(m_picture->image(), 800, 480));
-    m_viewScroller->setFixedSize(804, 484);
+    fitViewTo(m_viewScroller, m_picture->image().size());
     saveImageSafely(m_picture->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
 }
 
@@ -289,7 +290,7 @@ void MainWindow::openRawCapture() {
     const QImage frame =
         loadSavedCapture(m_openRawDialog->selectedFiles().constFirst(), modelAt(m_session.model()).frame);
     m_picture->setImage(frame);
-    m_viewScroller->setFixedSize(frame.width() + 4, frame.height() + 4);
+    fitViewTo(m_viewScroller, frame.size());
 }
 
 void MainWindow::showHelp() {

@@ -3,6 +3,7 @@
 #include "app/picturefiles.h"
 #include "app/pngexport.h"
 #include "app/ui/errorguard.h"
+#include "app/ui/viewroom.h"
 #include "decode/types.h"
 #include "image/picture.h"
 
@@ -27,8 +28,6 @@
 #include <QUrl>
 
 namespace {
-// Room for the view in the window's layout, frame included.
-constexpr QSize viewRoom(806, 486);
 
 bool isPictureFile(const QUrl& url) {
     static const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("jpg"),
@@ -167,8 +166,7 @@ void PictureActions::takePicture(const QImage& image) {
         QPainter(&opaque).drawImage(0, 0, image);
     }
     m_picture->setImage(opaque);
-    m_scroller->setFixedSize(std::min(opaque.width() + 4, viewRoom.width()),
-                             std::min(opaque.height() + 4, viewRoom.height()));
+    fitViewTo(m_scroller, opaque.size());
 }
 
 QString PictureActions::quickSave() {

@@ -1,6 +1,7 @@
 #include "app/ui/serialsetupdialog.h"
 
 #include "capture/devicename.h"
+#include "capture/shellwords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,13 +13,9 @@
 #include <algorithm>
 
 namespace {
-// The USB id the NanoVNA and tinySA firmware report.
-constexpr quint16 instrumentVendor = 0x0483;
-constexpr quint16 instrumentProduct = 0x5740;
-
 bool isInstrument(const QSerialPortInfo& info) {
-    return info.hasVendorIdentifier() && info.vendorIdentifier() == instrumentVendor &&
-           info.hasProductIdentifier() && info.productIdentifier() == instrumentProduct;
+    return info.hasVendorIdentifier() && info.hasProductIdentifier() &&
+           isInstrumentUsbId(info.vendorIdentifier(), info.productIdentifier());
 }
 
 // The name the device box shows and the settings keep: the whole path where the system has

@@ -6,6 +6,7 @@
 #include "decode/encode.h"
 #include "decode/models.h"
 #include "fake_instrument.h"
+#include "support/testscreens.h"
 
 #include <QLocale>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "capture/capturestream.h"
 #include "decode/encode.h"
 #include "decode/models.h"
+#include "support/testscreens.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

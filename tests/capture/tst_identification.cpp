@@ -1,18 +1,26 @@
 #include "capture/identification.h"
+#include "capture/shellwords.h"
 
 #include <QTest>
 
 namespace {
 
-// Reply texts as the shell reader gives them: lines joined by "\n".
+// Reply texts as the shell reader gives them: lines joined by "\n", as the firmware prints them.
 const QString h4Info = QStringLiteral("Board: NanoVNA-H 4\n"
-                                      "2019-2024 Copyright NanoVNA.com\n"
-                                      "based on @edy555 source\n"
+                                      "2019-2024 Copyright @DiSlord (based on @edy555 source)\n"
                                       "Licensed under GPL.\n"
-                                      "Version: v1.2.46 [p:401, IF:12k, ADC:192k, Lcd:480x320]\n"
-                                      "Build Time: Jan  8 2024 - 19:07:50\n"
-                                      "Architecture: ARMv7E-M Cortex-M4F\n"
-                                      "Platform: STM32F303");
+                                      "  https://github.com/DiSlord/NanoVNA-D\n"
+                                      "Donate support:\n"
+                                      "  WebMoney: Z313822869119\n"
+                                      "Version: 1.2.46 [p:401, IF:12k, ADC:384k, Lcd:480x320]\n"
+                                      "Build Time: Aug 19 2025 - 20:16:44\n"
+                                      "Architecture: ARMv7E-M Core Variant: Cortex-M4F\n"
+                                      "Platform: STM32F303xC Analog & DSP");
+const QString smallInfo = QStringLiteral("Board: NanoVNA\n"
+                                         "2019-2023 Copyright @DiSlord (based on @edy555 source)\n"
+                                         "Licensed under GPL.\n"
+                                         "Version: 1.2.29 [p:101, IF:12k, ADC:192k, Lcd:320x240]\n"
+                                         "Architecture: ARMv6-M Core Variant: Cortex-M0");
 const QString oldHInfo =
     QStringLiteral("Board: NanoVNA-H\n"
                    "2019-2022 Copyright NanoVNA.com\n"
@@ -21,7 +29,7 @@ const QString oldHInfo =
 const QString ultraInfo = QStringLiteral("tinySA ULTRA+ ZS407\n"
                                          "2019-2024 Copyright @Erik Kaashoek\n"
                                          "2016-2020 Copyright @edy555\n"
-                                         "SW licensed under GPL.\n"
+                                         "SW licensed under GPL. See: https://github.com/erikkaashoek/tinySA\n"
                                          "Version: tinySA4_v1.4-240-gf5d5bed\n"
                                          "Platform: STM32F303");
 const QString tinySaInfo = QStringLiteral("tinySA v0.3ZS304\n"
@@ -48,6 +56,7 @@ private slots:
     void usbDescriptors_data();
     void usbDescriptors();
     void v2ProbeAnswer();
+    void everyUsbIdIsAnInstruments();
 };
 
 void TestIdentification::firmwareVersions_data() {
@@ -85,14 +94,17 @@ void TestIdentification::replies_data() {
     QTest::addColumn<QString>("status");
     const auto dh = InstrumentFamily::NanoVnaDH, tinySa = InstrumentFamily::TinySa;
     QTest::newRow("NanoVNA-H 4 on D 1.2.46")
-        << h4Info << "v1.2.46" << dh << QSize(480, 320) << modelNamed("H 4") << true
-        << "NanoVNA-H 4, firmware v1.2.46, 480 x 320";
-    QTest::newRow("NanoVNA-H on a v1.2.29 build")
+        << h4Info << "1.2.46" << dh << QSize(480, 320) << modelNamed("H 4") << true
+        << "NanoVNA-H 4, firmware 1.2.46, 480 x 320";
+    QTest::newRow("2.8-inch board on D 1.2.29")
+        << smallInfo << "1.2.29" << dh << QSize(320, 240) << modelNamed("Tavro") << true
+        << "NanoVNA, firmware 1.2.29, 320 x 240";
+    QTest::newRow("a git-describe version, as other builds print")
         << oldHInfo << "v1.2.29-25-g87427bf" << dh << QSize(320, 240) << modelNamed("Tavro") << true
         << "NanoVNA-H, firmware v1.2.29-25, 320 x 240";
     QTest::newRow("version unanswered: info's Version line counts")
         << h4Info << "version?" << dh << QSize(480, 320) << modelNamed("H 4") << true
-        << "NanoVNA-H 4, firmware v1.2.46, 480 x 320";
+        << "NanoVNA-H 4, firmware 1.2.46, 480 x 320";
     QTest::newRow("old firmware without Lcd field, 4-inch board")
         << "Board: NanoVNA-H 4\nVersion: 1.0.45"
         << "1.0.45" << dh << QSize(480, 320) << modelNamed("H 4") << false
@@ -102,13 +114,13 @@ void TestIdentification::replies_data() {
         << "1.0.3" << dh << QSize(320, 240) << modelNamed("Tavro") << false
         << "NanoVNA, firmware 1.0.3, 320 x 240";
     QTest::newRow("tinySA ULTRA+ ZS407")
-        << ultraInfo << "tinySA4_v1.4-240-gf5d5bed\nHW Version:V0.5.4" << tinySa << QSize(480, 320)
+        << ultraInfo << "tinySA4_v1.4-240-gf5d5bed\nHW Version:V0.5.4 max2871" << tinySa << QSize(480, 320)
         << modelNamed("tinySA Ultra") << true << "tinySA ULTRA+ ZS407, firmware tinySA4_v1.4-240, 480 x 320";
     QTest::newRow("tinySA ULTRA ZS405, version unanswered")
         << "tinySA ULTRA ZS405"
         << "" << tinySa << QSize(480, 320) << modelNamed("tinySA Ultra") << true
         << "tinySA ULTRA ZS405, 480 x 320";
-    QTest::newRow("tinySA basic") << tinySaInfo << "tinySA_v1.4-240-gf5d5bed\nHW Version:V0.4.5.1" << tinySa
+    QTest::newRow("tinySA basic") << tinySaInfo << "tinySA_v1.4-240-gf5d5bed" << tinySa
                                   << QSize(320, 240) << modelNamed("tinySA") << true
                                   << "tinySA v0.3ZS304, firmware tinySA_v1.4-240, 320 x 240";
     QTest::newRow("tinySA4 firmware, model line unanswered")
@@ -149,7 +161,7 @@ void TestIdentification::compressedCaptureOnlyFromD1240_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("compressed");
     const QString board = QStringLiteral("Board: NanoVNA-H 4\n");
-    QTest::newRow("D 1.2.46") << h4Info << "v1.2.46" << true;
+    QTest::newRow("D 1.2.46") << h4Info << "1.2.46" << true;
     QTest::newRow("D 1.2.40, first with rle") << board << "v1.2.40" << true;
     QTest::newRow("D 1.3.0") << board << "v1.3.0" << true;
     QTest::newRow("D 1.2.39 draws the argument") << board << "v1.2.39" << false;
@@ -214,6 +226,19 @@ void TestIdentification::v2ProbeAnswer() {
     QCOMPARE(modelAt(*id.model).protocol, WireProtocol::V2Binary);
     QVERIFY(!id.supportsCompressedCapture());
     QCOMPARE(id.statusText(), QStringLiteral("NanoVNA V2 / LiteVNA"));
+}
+
+// The serial setup dialog puts every port with one of these ids first.
+void TestIdentification::everyUsbIdIsAnInstruments() {
+    for (const InstrumentUsbId& id : instrumentUsbIds()) {
+        QVERIFY(isInstrumentUsbId(id.vendorId, id.productId));
+        const UsbDescriptor usb{true, id.vendorId, id.productId, QString::fromLatin1(id.manufacturer),
+                                QString::fromLatin1(id.product)};
+        QCOMPARE(guessFromUsb(usb).family, id.family);
+    }
+    QVERIFY(isInstrumentUsbId(0x1781, 0x0A44));
+    QVERIFY(isInstrumentUsbId(0x04B4, 0x0008));
+    QVERIFY(!isInstrumentUsbId(0x1A86, 0x7523)); // a USB serial adapter
 }
 
 QTEST_MAIN(TestIdentification)

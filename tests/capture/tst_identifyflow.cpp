@@ -94,7 +94,7 @@ private slots:
     void oldFirmwareGetsNoArgument() {
         FakeInstrument::Options options;
         options.family = StandInFamily::NanoVnaH4;
-        options.firmwareVersion = QStringLiteral("v1.2.29-25-g87427bf");
+        options.firmwareVersion = QStringLiteral("1.2.29");
         start(options, "[VNA type]\r\nType=H 4\r\n");
         if (QTest::currentTestFailed())
             return;

@@ -1,7 +1,9 @@
 #include "decode/encode.h"
 #include "decode/models.h"
+#include "support/testscreens.h"
 #include "support/testutil.h"
 #include "support/windowfixture.h"
+#include "support/wirebytes.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -54,6 +56,24 @@ private slots:
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
         QCOMPARE(fx.picture(), screen);
         QCOMPARE(fx.shown(), screen);
+    }
+
+    // A screen larger than the view's room (an 800 x 480 model selected, a 1024 x 600 compressed
+    // reply opened) scrolls inside it: the panels beside and below stay in sight.
+    void largerScreenStaysInsideTheView() {
+        WindowFixture fx;
+        fx.create();
+        QVERIFY(fx.show());
+        const QImage screen = builtInPaletteScreen(1024, 600);
+        QVERIFY(WriteWholeFile(fx.path(QStringLiteral("big.hex")),
+                               WireBytes::rleEcho + WireBytes::compressed(screen) + WireBytes::prompt));
+        openRaw(fx, fx.path(QStringLiteral("big.hex")));
+        QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
+        QCOMPARE(fx.picture(), screen);
+        const QRect view = fx.child<QWidget>("viewScroller")->geometry();
+        for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
+            QVERIFY2(!view.intersects(fx.child<QWidget>(panel)->geometry()), panel);
+        QVERIFY(fx.window().rect().contains(view));
     }
 
     void shortFileChangesNothing() {

@@ -38,7 +38,10 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// DumpBytes as "Open RAW" sizes them, with a sentinel in every byte.
+// DumpBytes as "Open RAW" sizes them (the frame and eight spare bytes), with a sentinel in
+// every byte.
+constexpr size_t RawDumpBytesSize = 768008;
+
 TByteArr RawSizedDump() {
     return TByteArr(RawDumpBytesSize, Untouched);
 }

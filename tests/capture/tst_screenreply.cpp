@@ -3,7 +3,7 @@
 #include "capture/screenreply.h"
 #include "decode/compressedframe.h"
 #include "decode/encode.h"
-#include "decode/palettescreen.h"
+#include "support/testscreens.h"
 #include "support/wirebytes.h"
 
 #include <QTest>

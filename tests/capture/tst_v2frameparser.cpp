@@ -1,6 +1,6 @@
 #include "capture/v2frameparser.h"
 #include "decode/encode.h"
-#include "decode/palettescreen.h"
+#include "support/testscreens.h"
 
 #include <QTest>
 

@@ -1,9 +1,10 @@
 #include "decode/compressedframe.h"
 #include "decode/encode.h"
 #include "decode/framedecoder.h"
-#include "decode/palettescreen.h"
 #include "decode/rgb565.h"
 #include "decode/types.h"
+#include "support/compressedencoder.h"
+#include "support/testscreens.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 #include "decode/framedecoder.h"
 #include "decode/rgb565.h"
 #include "decode/types.h"
+#include "support/testscreens.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -25,6 +25,13 @@ void TestModels::settingsNameFindsItsModel() {
     QCOMPARE(m.protocol == WireProtocol::V2Binary, m.family == InstrumentFamily::V2);
     QVERIFY(m.frame.pixelBytes() > 0);
     QCOMPARE(m.smallScreen, m.width() <= 480);
+    // Identification finds a model by its family and screen: each is the only one of both, but
+    // for the NanoVNA-F layouts, which only their frames tell apart.
+    const std::optional<int> byFamily = findModel(m.family, QSize(m.width(), m.height()));
+    if (m.family == InstrumentFamily::NanoVnaF)
+        QVERIFY(!byFamily);
+    else
+        QCOMPARE(byFamily.value_or(-1), model);
 }
 
 void TestModels::unknownNamesAndIndexes() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/compressedframe.h"
+#include "support/compressedencoder.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,5 @@
 #include "decode/encode.h"
+#include "decode/types.h"
 #include "wireformats.h"
 #include "wirereader.h"
 
@@ -56,17 +57,19 @@ void TestStandIn::firmwareVersion_data() {
     QTest::addColumn<bool>("compressed");
     QTest::addColumn<bool>("drawsArgument");
     QTest::addColumn<bool>("live");
-    QTest::newRow("current release") << "v1.2.46" << true << true << false << true;
-    QTest::newRow("first release with rle") << "v1.2.40" << true << true << false << true;
-    QTest::newRow("last release drawing the argument") << "v1.2.39" << true << false << true << true;
-    QTest::newRow("build between releases counts as the one it names")
-        << "v1.2.29-25-g87427bf" << true << false << true << true;
-    QTest::newRow("release without the v") << "1.2.20" << true << false << true << true;
-    QTest::newRow("before the argument was drawn") << "v1.2.19" << true << false << false << true;
-    QTest::newRow("no live screen yet") << "v1.1.01" << true << false << false << false;
+    QTest::newRow("current release") << "1.2.46" << true << true << false << true;
+    QTest::newRow("first number with rle") << "1.2.38" << true << true << false << true;
+    QTest::newRow("last number drawing the argument") << "1.2.37" << true << false << true << true;
+    QTest::newRow("old release") << "1.2.29" << true << false << true << true;
+    QTest::newRow("first number drawing the argument") << "1.2.17" << true << false << true << true;
+    QTest::newRow("before the argument was drawn") << "1.2.16" << true << false << false << true;
+    QTest::newRow("no live screen yet") << "1.0.45" << true << false << false << false;
+    // What no NanoVNA-D build prints: its number is written into the source.
+    QTest::newRow("a v in front") << "v1.2.46" << false << false << false << false;
+    QTest::newRow("git describe") << "1.2.29-25-g87427bf" << false << false << false << false;
     QTest::newRow("tinySA text is no NanoVNA-D version")
         << "tinySA_v1.4-240-gf5d5bed" << false << false << false << false;
-    QTest::newRow("trailing text") << "v1.2.46x" << false << false << false << false;
+    QTest::newRow("trailing text") << "1.2.46x" << false << false << false << false;
 }
 
 void TestStandIn::firmwareVersion() {
@@ -80,6 +83,9 @@ void TestStandIn::firmwareVersion() {
     QCOMPARE(v.sendsCompressedCapture(), compressed);
     QCOMPARE(v.drawsCaptureArgument(), drawsArgument);
     QCOMPARE(v.hasLiveScreen(), live);
+    // A NanoVNA-D stand-in will not print what its firmware never does.
+    if (!valid)
+        QVERIFY_THROWS_EXCEPTION(PanelError, InstrumentFirmware(setupFor(StandInFamily::NanoVnaH4, text)));
 }
 
 void TestStandIn::shellExchange_data() {
@@ -90,17 +96,19 @@ void TestStandIn::shellExchange_data() {
     const QByteArray p = "ch> ";
     QTest::newRow("empty line is the prompt alone")
         << StandInFamily::NanoVnaH4 << "" << QByteArray("\r") << "\r\n" + p;
-    QTest::newRow("NanoVNA-D version")
-        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\r") << "version\r\nv1.2.46\r\n" + p;
-    QTest::newRow("build between releases")
-        << StandInFamily::NanoVnaH << "v1.2.29-25-g87427bf" << QByteArray("version\r")
-        << "version\r\nv1.2.29-25-g87427bf\r\n" + p;
-    QTest::newRow("tinySA version and hardware line")
-        << StandInFamily::TinySa << "" << QByteArray("version\r")
-        << "version\r\ntinySA_v1.4-240-gf5d5bed\r\nHW Version:v0.3ZS304\r\n" + p;
-    QTest::newRow("tinySA Ultra version")
+    QTest::newRow("NanoVNA-D version is a plain number")
+        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\r") << "version\r\n1.2.46\r\n" + p;
+    QTest::newRow("old NanoVNA-D") << StandInFamily::NanoVnaH << "1.2.29" << QByteArray("version\r")
+                                   << "version\r\n1.2.29\r\n" + p;
+    QTest::newRow("tinySA version, one line")
+        << StandInFamily::TinySa << "" << QByteArray("version\r") << "version\r\ntinySA_v1.4-240-gf5d5bed\r\n" + p;
+    QTest::newRow("tinySA Ultra version and hardware line")
         << StandInFamily::TinySaUltra << "" << QByteArray("version\r")
-        << "version\r\ntinySA4_v1.4-240-gf5d5bed\r\nHW Version:ZS407\r\n" + p;
+        << "version\r\ntinySA4_v1.4-240-gf5d5bed\r\nHW Version:V0.5.4 max2871\r\n" + p;
+    QTest::newRow("NanoVNA-D knows pause") << StandInFamily::NanoVnaH4 << "" << QByteArray("pause\r")
+                                           << "pause\r\n" + p;
+    QTest::newRow("tinySA knows resume") << StandInFamily::TinySa << "" << QByteArray("resume\r")
+                                         << "resume\r\n" + p;
     QTest::newRow("unknown command named without its arguments")
         << StandInFamily::NanoVnaH4 << "" << QByteArray("frobnicate 1 2\r")
         << "frobnicate 1 2\r\nfrobnicate?\r\n" + p;
@@ -109,17 +117,26 @@ void TestStandIn::shellExchange_data() {
     QTest::newRow("NanoVNA-F has no live screen")
         << StandInFamily::NanoVnaF22 << "" << QByteArray("refresh on\r") << "refresh on\r\nrefresh?\r\n" + p;
     QTest::newRow("old NanoVNA-D has no live screen")
-        << StandInFamily::NanoVnaH4 << "v1.1.01" << QByteArray("refresh on\r")
+        << StandInFamily::NanoVnaH4 << "1.0.45" << QByteArray("refresh on\r")
         << "refresh on\r\nrefresh?\r\n" + p;
     QTest::newRow("refresh on answers the prompt")
         << StandInFamily::TinySa << "" << QByteArray("refresh on\r") << "refresh on\r\n" + p;
-    QTest::newRow("LF after CR is no second line")
-        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\r\n") << "version\r\nv1.2.46\r\n" + p;
-    QTest::newRow("LF alone ends a line")
-        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\n") << "version\r\nv1.2.46\r\n" + p;
+    // NanoVNA-D and tinySA end a line at CR only and drop other control bytes unechoed.
+    QTest::newRow("NanoVNA-D: LF after CR is dropped")
+        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\r\n") << "version\r\n1.2.46\r\n" + p;
+    QTest::newRow("NanoVNA-D: LF alone ends no line")
+        << StandInFamily::NanoVnaH4 << "" << QByteArray("version\n") << QByteArray("version");
+    QTest::newRow("tinySA: LF and other control bytes dropped")
+        << StandInFamily::TinySa << "" << QByteArray("\nver\x01si\ton\n\r")
+        << "version\r\ntinySA_v1.4-240-gf5d5bed\r\n" + p;
+    QTest::newRow("tinySA: characters past 47 dropped")
+        << StandInFamily::TinySa << "" << QByteArray(50, 'x') + "\r"
+        << QByteArray(47, 'x') + "\r\n" + QByteArray(47, 'x') + "?\r\n" + p;
+    QTest::newRow("NanoVNA-F: LF alone ends a line")
+        << StandInFamily::NanoVnaF31 << "" << QByteArray("version\n") << "version\r\nversion?\r\n" + p;
     QTest::newRow("backspace takes back a character")
-        << StandInFamily::NanoVnaH4 << "" << QByteArray("versionx\bx\b\r")
-        << "versionx\b \bx\b \b\r\nv1.2.46\r\n" + p;
+        << StandInFamily::NanoVnaH4 << "" << QByteArray("versionx\bx\x7f\r")
+        << "versionx\b \bx\b \b\r\n1.2.46\r\n" + p;
 }
 
 void TestStandIn::shellExchange() {
@@ -139,13 +156,13 @@ void TestStandIn::echoLeavesAsEachCharacterArrives() {
     QCOMPARE(joined(firmware.receive("s")), QByteArray("s"));
     QVERIFY(firmware.takeCommands().isEmpty());
     QCOMPARE(joined(firmware.receive("ion\r")),
-             QByteArray("ion\r\ntinySA_v1.4-240-gf5d5bed\r\nHW Version:v0.3ZS304\r\nch> "));
+             QByteArray("ion\r\ntinySA_v1.4-240-gf5d5bed\r\nch> "));
     QCOMPARE(firmware.takeCommands(), QStringList{QStringLiteral("version")});
 
     FirmwareSetup stale = setupFor(StandInFamily::NanoVnaH4);
     stale.stalePrompt = true;
     InstrumentFirmware leftover(stale);
-    QCOMPARE(joined(leftover.receive("version\r")), QByteArray("ch> version\r\nv1.2.46\r\nch> "));
+    QCOMPARE(joined(leftover.receive("version\r")), QByteArray("ch> version\r\n1.2.46\r\nch> "));
 }
 
 void TestStandIn::infoText_data() {
@@ -153,9 +170,9 @@ void TestStandIn::infoText_data() {
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("versionLine"); // empty: no such line
     QTest::newRow("NanoVNA-H 4") << StandInFamily::NanoVnaH4 << "Board: NanoVNA-H 4"
-                                 << "Version: v1.2.46 [p:401, IF:12k, ADC:192k, Lcd:480x320]";
-    QTest::newRow("NanoVNA-H 2.8 inch") << StandInFamily::NanoVnaH << "Board: NanoVNA-H"
-                                        << "Version: v1.2.46 [p:101, IF:12k, ADC:192k, Lcd:320x240]";
+                                 << "Version: 1.2.46 [p:401, IF:12k, ADC:384k, Lcd:480x320]";
+    QTest::newRow("NanoVNA-H 2.8 inch") << StandInFamily::NanoVnaH << "Board: NanoVNA"
+                                        << "Version: 1.2.46 [p:101, IF:12k, ADC:192k, Lcd:320x240]";
     QTest::newRow("tinySA") << StandInFamily::TinySa << "tinySA v0.3ZS304"
                             << "Version: tinySA_v1.4-240-gf5d5bed";
     QTest::newRow("tinySA Ultra") << StandInFamily::TinySaUltra << "tinySA ULTRA+ ZS407"
@@ -200,8 +217,8 @@ void TestStandIn::rawCapture_data() {
     QTest::newRow("NanoVNA-H 2.8 inch") << StandInFamily::NanoVnaH << "" << QByteArray("capture");
     QTest::newRow("tinySA ignores an argument") << StandInFamily::TinySa << "" << QByteArray("capture rle");
     QTest::newRow("tinySA Ultra") << StandInFamily::TinySaUltra << "" << QByteArray("capture");
-    QTest::newRow("NanoVNA-D before 1.2.20 ignores an argument")
-        << StandInFamily::NanoVnaH4 << "v1.1.01" << QByteArray("capture rle");
+    QTest::newRow("NanoVNA-D before 1.2.17 ignores an argument")
+        << StandInFamily::NanoVnaH4 << "1.2.16" << QByteArray("capture rle");
     QTest::newRow("NanoVNA-F v3.1 low byte first")
         << StandInFamily::NanoVnaF31 << "" << QByteArray("capture");
     QTest::newRow("NanoVNA-F v2.2 quadrants") << StandInFamily::NanoVnaF22 << "" << QByteArray("capture rle");
@@ -231,9 +248,9 @@ void TestStandIn::rawCapture() {
 void TestStandIn::compressedCapture_data() {
     QTest::addColumn<StandInFamily>("family");
     QTest::addColumn<QString>("version");
-    QTest::newRow("NanoVNA-H 4, current firmware") << StandInFamily::NanoVnaH4 << "v1.2.46";
-    QTest::newRow("NanoVNA-H 2.8 inch, first firmware with rle") << StandInFamily::NanoVnaH << "v1.2.40";
-    QTest::newRow("build past 1.2.40") << StandInFamily::NanoVnaH4 << "v1.2.45-3-gabcdef0";
+    QTest::newRow("NanoVNA-H 4, current firmware") << StandInFamily::NanoVnaH4 << "1.2.46";
+    QTest::newRow("NanoVNA-H 2.8 inch, first firmware with rle") << StandInFamily::NanoVnaH << "1.2.38";
+    QTest::newRow("newest build") << StandInFamily::NanoVnaH4 << "1.2.52";
 }
 
 void TestStandIn::compressedCapture() {
@@ -282,9 +299,9 @@ void TestStandIn::compressedCapture() {
 void TestStandIn::captureArgumentOnOlderFirmware_data() {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("drawn");
-    QTest::newRow("1.2.29 build draws the argument") << "v1.2.29-25-g87427bf" << true;
-    QTest::newRow("1.2.39 draws the argument") << "v1.2.39" << true;
-    QTest::newRow("1.2.19 ignores it") << "v1.2.19" << false;
+    QTest::newRow("1.2.29 draws the argument") << "1.2.29" << true;
+    QTest::newRow("1.2.37 draws the argument") << "1.2.37" << true;
+    QTest::newRow("1.2.16 ignores it") << "1.2.16" << false;
 }
 
 void TestStandIn::captureArgumentOnOlderFirmware() {
@@ -353,18 +370,35 @@ void TestStandIn::v2BinaryProtocol() {
     const QImage screen = firmware.screen().image();
     const int w = screen.width(), h = screen.height();
     QCOMPARE(feed(firmware, "\r"), QByteArray("2"));
-    QCOMPARE(feed(firmware, "info"), QByteArray());
-    QCOMPARE(firmware.takeCommands(), (QStringList{"0d", "69", "6e", "66", "6f"}));
+    // Text is no command: an unknown opcode takes two argument bytes and does nothing.
+    QCOMPARE(feed(firmware, "info\r\n"), QByteArray());
+    QCOMPARE(firmware.takeCommands(), (QStringList{"0d", "69 6e 66", "6f 0d 0a"}));
 
-    const QByteArray request("\x20\xEE\x00", 3);
-    for (int split = 0; split <= request.size(); ++split) {
-        QByteArray reply = joined(firmware.receive(request.left(split)));
-        reply += joined(firmware.receive(request.mid(split)));
-        QCOMPARE(reply.size(), 5 + 2 * w * h);
-        QCOMPARE(u16(reply, 0), quint16(w));
-        QCOMPARE(u16(reply, 2), quint16(h));
-        QCOMPARE(int(reply[4]), 16);
-        QCOMPARE(bigEndianPixels(reply.mid(5), w, h), screen);
+    // Register reads as a client's auto-detection makes them: device variant, firmware version.
+    const bool lite = family == StandInFamily::LiteVna;
+    QCOMPARE(joined(firmware.receive(QByteArray("\x10\xF0", 2))), QByteArray("\x02"));
+    QCOMPARE(joined(firmware.receive(QByteArray("\x11\xF3", 2))),
+             lite ? QByteArray("\x02\x02") : QByteArray("\x01\x03"));
+    QCOMPARE(joined(firmware.receive(QByteArray("\x12\xF0", 2))).size(), 4);
+    QCOMPARE(joined(firmware.receive(QByteArray("\x13\xD0", 2))).size(), 8);
+    // A write that does not start at 0xEE sends nothing back, and reads back as written.
+    QCOMPARE(joined(firmware.receive(QByteArray("\x21\x40\x34\x12", 4))), QByteArray());
+    QCOMPARE(joined(firmware.receive(QByteArray("\x11\x40", 2))), QByteArray("\x34\x12"));
+    firmware.takeCommands();
+
+    // Any write to 0xEE sends the screen, whatever its value or width.
+    const QByteArrayList requests{QByteArray("\x20\xEE\x00", 3), QByteArray("\x20\xEE\x01", 3),
+                                  QByteArray("\x21\xEE\x00\x00", 4)};
+    for (const QByteArray& request : requests) {
+        for (int split = 0; split <= request.size(); ++split) {
+            QByteArray reply = joined(firmware.receive(request.left(split)));
+            reply += joined(firmware.receive(request.mid(split)));
+            QCOMPARE(reply.size(), 5 + 2 * w * h);
+            QCOMPARE(u16(reply, 0), quint16(w));
+            QCOMPARE(u16(reply, 2), quint16(h));
+            QCOMPARE(int(reply[4]), 16);
+            QCOMPARE(bigEndianPixels(reply.mid(5), w, h), screen);
+        }
     }
     QCOMPARE(firmware.takeCommands().first(), QStringLiteral("20 ee 00"));
     QCOMPARE(joined(firmware.receive(QByteArray("\x20\x01\x00", 3))), QByteArray());

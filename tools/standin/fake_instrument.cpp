@@ -1,5 +1,7 @@
 #include "fake_instrument.h"
 
+#include "capture/shellwords.h"
+
 #include "decode/types.h"
 
 #include <QFile>
@@ -91,7 +93,7 @@ void FakeInstrument::MakeLink(const QString& linkPath) {
 }
 
 QByteArray FakeInstrument::CaptureReply() const {
-    return QByteArrayLiteral("capture\r\n") + m_firmware.rawFrame() + InstrumentFirmware::prompt;
+    return ShellWords::echo(ShellWords::capture) + m_firmware.rawFrame() + InstrumentFirmware::prompt;
 }
 
 void FakeInstrument::Hangup() {

@@ -3,9 +3,8 @@
 #include <QRegularExpression>
 
 FirmwareRelease::FirmwareRelease(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^v?(\\d+)\\.(\\d+)\\.(\\d+)(-\\d+-g[0-9a-f]+)?$"));
-    const auto match = pattern.match(text.trimmed());
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)$"));
+    const auto match = pattern.match(text);
     if (!match.hasMatch())
         return;
     m_major = match.captured(1).toInt();

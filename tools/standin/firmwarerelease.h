@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A NanoVNA-D version as `git describe` gives it: "v1.2.46", "1.2.46" or "v1.2.29-25-g87427bf";
-// a build between releases behaves as the release it names.
+// A NanoVNA-D version as its firmware prints it: a number written into the source ("1.2.46"),
+// never a "v" or a git suffix. Builds between releases carry the number the source had then.
 class FirmwareRelease {
 public:
     explicit FirmwareRelease(const QString& text);
@@ -15,10 +15,10 @@ public:
     // The release number compared as one figure: 1.2.40 is 10240.
     int number() const { return m_major * 10000 + m_minor * 100 + m_patch; }
 
-    // "capture rle" answered compressed.
-    bool sendsCompressedCapture() const { return m_valid && number() >= 10240; }
-    // The firmware that paints a capture argument's text onto its screen and then sends raw.
-    bool drawsCaptureArgument() const { return m_valid && number() >= 10220 && number() < 10240; }
+    // "capture rle" answered compressed: from the build that first said 1.2.38.
+    bool sendsCompressedCapture() const { return m_valid && number() >= 10238; }
+    // The builds that paint a capture argument's text onto the screen and then send raw.
+    bool drawsCaptureArgument() const { return m_valid && number() >= 10217 && number() < 10238; }
     // "refresh on" pushes the display's changes.
     bool hasLiveScreen() const { return m_valid && number() >= 10200; }
 

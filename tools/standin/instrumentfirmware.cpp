@@ -1,11 +1,13 @@
 #include "instrumentfirmware.h"
 
 #include "capture/livepush.h"
+#include "capture/shellwords.h"
 
 #include "decode/encode.h"
+#include "decode/types.h"
 #include "wireformats.h"
 
-const QByteArray InstrumentFirmware::prompt = QByteArrayLiteral("ch> ");
+const QByteArray InstrumentFirmware::prompt = ShellWords::prompt;
 
 namespace {
 QString defaultVersion(const StandInFamilyInfo& family, const QString& given) {
@@ -28,7 +30,13 @@ QByteArray lines(const QStringList& texts) {
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScreen screen)
     : m_setup(setup), m_family(standInFamilyInfo(setup.family)),
       m_version(defaultVersion(m_family, setup.version)), m_parsedVersion(m_version),
-      m_screen(std::move(screen)) {}
+      m_screen(std::move(screen)) {
+    if (m_family.firmware == FirmwareKind::NanoVnaD && !m_parsedVersion.isValid())
+        throw PanelError(
+            QStringLiteral("A NanoVNA-D prints its version as a number such as 1.2.46, not \"%1\"")
+                .arg(m_version));
+    initRegisters();
+}
 
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, quint32 seed)
     : InstrumentFirmware(setup, builtInScreen(standInFamilyInfo(setup.family), seed)) {}
@@ -61,15 +69,26 @@ void append(InstrumentFirmware::Output& out, const QByteArray& bytes, double del
 } // namespace
 
 void InstrumentFirmware::receiveText(char c, Output& out) {
-    // The shell ends a line at CR or LF; the LF of a CR LF pair is not a line of its own.
-    if (c == '\n' && m_lastWasCr) {
-        m_lastWasCr = false;
-        return;
+    const bool onlyCrEndsLines = m_family.firmware != FirmwareKind::NanoVnaF;
+    if (onlyCrEndsLines) {
+        // NanoVNA-D and tinySA: CR ends a line; LF and every other control byte but backspace
+        // are dropped unechoed, and so is what does not fit the line buffer.
+        if (c != '\r' && c != '\b' && uchar(c) < 0x20)
+            return;
+        const int longest = m_family.firmware == FirmwareKind::TinySa ? 47 : 63;
+        if (c != '\r' && c != '\b' && c != '\x7f' && m_line.size() >= longest)
+            return;
+    } else {
+        // NanoVNA-F ends a line at CR or LF; the LF of a CR LF pair is not a line of its own.
+        if (c == '\n' && m_lastWasCr) {
+            m_lastWasCr = false;
+            return;
+        }
+        m_lastWasCr = c == '\r';
     }
-    m_lastWasCr = c == '\r';
     if (m_setup.stalePrompt && m_line.isEmpty())
         append(out, prompt);
-    if (c == '\r' || c == '\n') {
+    if (c == '\r' || (!onlyCrEndsLines && c == '\n')) {
         append(out, "\r\n");
         const QByteArray line = m_line;
         m_line.clear();
@@ -85,20 +104,60 @@ void InstrumentFirmware::receiveText(char c, Output& out) {
     }
 }
 
+// The V2 firmware's command parser: an opcode, then a fixed number of bytes (a FIFO write also
+// its payload); unknown opcodes take two argument bytes and do nothing.
 void InstrumentFirmware::receiveBinary(uchar c, Output& out) {
     m_binary.append(char(c));
-    const uchar op = uchar(m_binary.at(0));
-    if (op == 0x20 && m_binary.size() < 3)
+    const auto byteAt = [this](int i) { return uchar(m_binary.at(i)); };
+    const uchar op = byteAt(0);
+    qsizetype length = 3;
+    if (op == 0x00 || op == 0x0D)
+        length = 1;
+    else if (op >= 0x10 && op <= 0x13)
+        length = 2;
+    else if (op >= 0x20 && op <= 0x23)
+        length = 2 + (qsizetype(1) << (op - 0x20));
+    else if (op == 0x28 && m_binary.size() >= 3)
+        length = 3 + byteAt(2);
+    if (m_binary.size() < length)
         return;
     m_commands << QString::fromLatin1(m_binary.toHex(' '));
     if (op == 0x0D) {
         append(out, "2");
-    } else if (op == 0x20 && uchar(m_binary.at(1)) == 0xEE && m_binary.at(2) == 0) {
-        const QImage& img = m_screen.image();
-        append(out, StandInWire::v2ScreenHeader(img.width(), img.height()));
-        appendRows(StandInWire::splitRows(rawFrame(), 2 * img.width()), out);
+    } else if (op >= 0x10 && op <= 0x13) {
+        QByteArray value;
+        for (int i = 0; i < (1 << (op - 0x10)); ++i)
+            value.append(char(m_registers[(byteAt(1) + i) & 0xFF]));
+        append(out, value);
+    } else if (op == 0x18) {
+        // Sweep data: 32 bytes a point; the stand-in measures nothing.
+        const int points = byteAt(2) ? byteAt(2) : m_registers[0x20] | (m_registers[0x21] << 8);
+        append(out, QByteArray(32 * points, '\0'));
+    } else if (op >= 0x20 && op <= 0x23) {
+        for (qsizetype i = 2; i < length; ++i)
+            m_registers[(byteAt(1) + i - 2) & 0xFF] = byteAt(int(i));
+        // Any write to 0xEE asks for the screen, whatever the value.
+        if (byteAt(1) == 0xEE) {
+            const QImage& img = m_screen.image();
+            append(out, StandInWire::v2ScreenHeader(img.width(), img.height()));
+            appendRows(StandInWire::splitRows(rawFrame(), 2 * img.width()), out);
+        }
     }
     m_binary.clear();
+}
+
+void InstrumentFirmware::initRegisters() {
+    if (m_family.firmware != FirmwareKind::V2Binary)
+        return;
+    const bool lite = m_family.family == StandInFamily::LiteVna;
+    m_registers[0x20] = 101;          // sweep points
+    m_registers[0xF0] = 2;            // device variant
+    m_registers[0xF1] = 1;            // protocol version
+    m_registers[0xF2] = 2;            // board revision: V2_2
+    m_registers[0xF3] = lite ? 2 : 1; // firmware major
+    m_registers[0xF4] = lite ? 2 : 3; // firmware minor
+    for (int i = 0; i < 12; ++i)
+        m_registers[0xD0 + i] = uchar(0x31 + 7 * i); // the chip's unique id
 }
 
 void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
@@ -112,28 +171,30 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
     const QList<QByteArray> args = words.mid(1);
     const bool shellOfD = m_family.firmware != FirmwareKind::NanoVnaF;
     QVector<QRect> changed;
-    if (command == "info" && !infoText().isEmpty()) {
+    if (command == ShellWords::info && !infoText().isEmpty()) {
         append(out, infoText());
-    } else if (command == "version" && shellOfD) {
+    } else if (command == ShellWords::version && shellOfD) {
         append(out, versionReply());
-    } else if (command == "capture" && !m_setup.noScreenDump) {
+    } else if (command == ShellWords::capture && !m_setup.noScreenDump) {
         capture(args, out);
     } else if (command == "refresh" && hasLiveScreen()) {
         if (args.size() == 1 && (args[0] == "on" || args[0] == "off"))
             m_live = args[0] == "on";
         else
             append(out, "usage: refresh on|off\r\n");
-    } else if (command == "touch" && shellOfD) {
+    } else if (command == ShellWords::touch && shellOfD) {
         bool xOk = false, yOk = false;
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
         if (xOk && yOk)
             changed << m_screen.markTouch(x, y);
         else
             append(out, "usage: touch {X coordinate} {Y coordinate}\r\n");
-    } else if (command == "release" && shellOfD) {
+    } else if (command == ShellWords::release && shellOfD) {
         // Lifting the press changes nothing on the display: the mark stays as a record.
+    } else if ((command == ShellWords::pause || command == ShellWords::resume) && shellOfD) {
+        // The sweep stops or goes on; the stand-in's screen does not sweep between steps.
     } else {
-        append(out, command + "?\r\n");
+        append(out, ShellWords::refusal(command) + ShellWords::echoedLineEnd);
     }
     append(out, prompt);
     if (m_live)
@@ -203,26 +264,36 @@ QByteArray InstrumentFirmware::infoText() const {
     const QString board = QString::fromLatin1(m_family.board);
     const QSize size = m_screen.image().size();
     const bool f303 = m_family.frame.width >= 480;
+    const QString architecture = f303 ? QStringLiteral("Architecture: ARMv7E-M Core Variant: Cortex-M4F")
+                                      : QStringLiteral("Architecture: ARMv6-M Core Variant: Cortex-M0");
+    const QString platform = f303
+                                 ? QStringLiteral("Platform: STM32F303xC Analog & DSP")
+                                 : QStringLiteral("Platform: STM32F072xB Entry Level Medium Density devices");
     switch (m_family.firmware) {
     case FirmwareKind::NanoVnaD:
-        return lines({QStringLiteral("Board: ") + board, QStringLiteral("2019-2024 Copyright NanoVNA.com"),
-                      QStringLiteral("based on @edy555 source"), QStringLiteral("Licensed under GPL."),
-                      QStringLiteral("Version: %1 [p:%2, IF:12k, ADC:192k, Lcd:%3x%4]")
-                          .arg(m_version, f303 ? QStringLiteral("401") : QStringLiteral("101"))
+        return lines({QStringLiteral("Board: ") + board,
+                      QStringLiteral("2019-2024 Copyright @DiSlord (based on @edy555 source)"),
+                      QStringLiteral("Licensed under GPL."),
+                      QStringLiteral("  https://github.com/DiSlord/NanoVNA-D"),
+                      QStringLiteral("Donate support:"), QStringLiteral("  WebMoney: Z313822869119"),
+                      QStringLiteral("Version: %1 [p:%2, IF:12k, ADC:%3, Lcd:%4x%5]")
+                          .arg(m_version, f303 ? QStringLiteral("401") : QStringLiteral("101"),
+                               f303 ? QStringLiteral("384k") : QStringLiteral("192k"))
                           .arg(size.width())
                           .arg(size.height()),
-                      QStringLiteral("Build Time: Mar 14 2024 - 10:12:45"), QStringLiteral("Kernel: 4.0.0"),
-                      QStringLiteral("Compiler: GCC 7.2.1 20170904 (release)"),
-                      f303 ? QStringLiteral("Architecture: ARMv7E-M Core Variant: Cortex-M4F")
-                           : QStringLiteral("Architecture: ARMv6-M Core Variant: Cortex-M0"),
-                      QStringLiteral("Port Info: Advanced kernel mode"),
-                      f303 ? QStringLiteral("Platform: STM32F303xC Analog & DSP")
-                           : QStringLiteral("Platform: STM32F072xB Entry Level Medium Density devices")});
+                      QStringLiteral("Build Time: Aug 19 2025 - 20:16:44"), architecture, platform});
     case FirmwareKind::TinySa:
-        return lines({board, QStringLiteral("2019-2024 Copyright @Erik Kaashoek"),
-                      QStringLiteral("2016-2020 Copyright @edy555"), QStringLiteral("SW licensed under GPL."),
-                      QStringLiteral("Version: ") + m_version,
-                      QStringLiteral("Build Time: Mar 14 2024 - 10:12:45"), QStringLiteral("Kernel: 4.0.0")});
+        return lines(
+            {board, QStringLiteral("2019-2024 Copyright @Erik Kaashoek"),
+             QStringLiteral("2016-2020 Copyright @edy555"),
+             QStringLiteral("SW licensed under GPL. See: https://github.com/erikkaashoek/tinySA"),
+             QStringLiteral("Version: ") + m_version, QStringLiteral("Build Time: Mar 14 2024 - 10:12:45"),
+             QStringLiteral("Kernel: 4.0.0"),
+             QStringLiteral("Compiler: GCC 7.2.1 20170904 (release) [ARM/embedded-7-branch revision 255204]"),
+             architecture,
+             f303 ? QStringLiteral("Port Info: Advanced kernel mode")
+                  : QStringLiteral("Port Info: Preemption through NMI"),
+             platform});
     case FirmwareKind::NanoVnaF: {
         const QStringList own = m_family.family == StandInFamily::NanoVnaF31
                                     ? QStringList{QStringLiteral("NanoVNA-F V3"), QStringLiteral("DEEPELEC"),
@@ -237,8 +308,9 @@ QByteArray InstrumentFirmware::infoText() const {
 }
 
 QByteArray InstrumentFirmware::versionReply() const {
-    QByteArray out = m_version.toLatin1() + "\r\n";
-    if (m_family.firmware == FirmwareKind::TinySa)
-        out += "HW Version:" + QByteArray(m_family.board).split(' ').last() + "\r\n";
+    QByteArray out = m_version.toLatin1() + ShellWords::echoedLineEnd;
+    // Only the Ultra's build reads its hardware revision; the ZS407 also names its synthesizer.
+    if (m_family.family == StandInFamily::TinySaUltra)
+        out += QByteArray(ShellWords::hardwareVersion) + "V0.5.4 max2871" + ShellWords::echoedLineEnd;
     return out;
 }

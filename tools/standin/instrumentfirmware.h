@@ -67,6 +67,7 @@ private:
     QByteArray infoText() const;
     QByteArray versionReply() const;
     bool hasLiveScreen() const;
+    void initRegisters();
 
     FirmwareSetup m_setup;
     const StandInFamilyInfo& m_family;
@@ -75,6 +76,7 @@ private:
     InstrumentScreen m_screen;
     QByteArray m_line;
     QByteArray m_binary; // an unfinished binary command
+    uchar m_registers[256] = {}; // the V2 register file
     bool m_lastWasCr = false;
     bool m_live = false;
     int m_liveSteps = 0;

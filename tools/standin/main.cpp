@@ -67,9 +67,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("name"),
          QStringLiteral("0")},
         {QStringLiteral("firmware"),
-         QStringLiteral("Firmware version to report (NanoVNA-D: \"v1.2.46\", \"v1.2.29-25-g87427bf\", "
-                        "\"v1.1.01\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). \"capture rle\" is compressed "
-                        "from NanoVNA-D 1.2.40 on; 1.2.20 to 1.2.39 draw the argument on the screen."),
+         QStringLiteral("Firmware version to report (NanoVNA-D: a number such as \"1.2.46\", \"1.2.29\", "
+                        "\"1.0.45\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). \"capture rle\" is compressed "
+                        "from NanoVNA-D 1.2.38 on; 1.2.17 to 1.2.37 draw the argument on the screen; live "
+                        "screen from 1.2.00."),
          QStringLiteral("version")},
         {QStringLiteral("no-info"), QStringLiteral("NanoVNA-F: answer \"info?\" as firmware without it.")},
         {QStringLiteral("byte-rate"),
