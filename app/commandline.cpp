@@ -1,6 +1,8 @@
 #include "app/commandline.h"
 
 #include "app/capturecommand.h"
+#include "app/recordcommand.h"
+#include "app/seriescommand.h"
 #include "app/serialportlist.h"
 #include "decode/models.h"
 #include "decode/types.h"
@@ -81,6 +83,7 @@ QString mainHelp() {
         "\n"
         "Commands:\n"
         "  capture   fetch the instrument's screen and write it to a picture file\n"
+        "  record    record the live screen into an animated GIF or WebP\n"
         "  ports     list the serial ports and the instruments on them\n"
         "  serve     serve the instrument's live screen to browsers\n"
         "\n"
@@ -94,6 +97,7 @@ QString mainHelp() {
         "  panelsnap capture                     the first instrument found, date-and-time name\n"
         "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
         "  panelsnap capture -o - | display      the picture on standard output\n"
+        "  panelsnap record -o sweep.gif --seconds 30\n"
         "  panelsnap ports --probe               the serial ports, asking each device\n"
         "\n"
         "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
@@ -197,7 +201,15 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
     const QCommandLineOption scale(QStringLiteral("scale"),
                                    QStringLiteral("Enlarge N times (1 to 4) with whole pixels."),
                                    QStringLiteral("N"), QStringLiteral("1"));
-    parser.addOptions({port, model, output, raw, invert, scale});
+    const QCommandLineOption every(
+        QStringLiteral("every"),
+        QStringLiteral("A series: a picture every SECONDS, each path printed as it is written. In the "
+                       "name, %n is the picture's number and %t the date and time."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("With --every: stop after N pictures (default: at Ctrl+C)."),
+                                   QStringLiteral("N"));
+    parser.addOptions({port, model, output, raw, invert, scale, every, count});
     if (!parser.parse(arguments))
         throw PanelError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) && helpText) {
@@ -225,6 +237,8 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
     if (!ok || options.scale < 1 || options.scale > 4)
         throw PanelError(
             QStringLiteral("The scale must be 1, 2, 3 or 4, not \"%1\".").arg(parser.value(scale)));
+    parseSeriesOptions(parser.isSet(every) ? parser.value(every) : QString(),
+                       parser.isSet(count) ? parser.value(count) : QString(), options);
     return options;
 }
 
@@ -244,7 +258,21 @@ int runCommandLine(const QStringList& arguments) {
             printOut(help);
             return ExitWritten;
         }
-        return runCapture(options);
+        return options.every > 0 ? runSeries(options) : runCapture(options);
+    }
+    if (first == QLatin1String("record")) {
+        RecordOptions options;
+        QString help;
+        try {
+            options = parseRecordArguments(rest, &help);
+        } catch (const PanelError& e) {
+            return usageError(QString::fromUtf8(e.what()), first);
+        }
+        if (!help.isEmpty()) {
+            printOut(help);
+            return ExitWritten;
+        }
+        return runRecord(options);
     }
     if (first == QLatin1String("ports"))
         return runPorts(rest);
@@ -263,5 +291,5 @@ int runCommandLine(const QStringList& arguments) {
     }
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
-    return usageError(QStringLiteral("Unknown command \"%1\": use capture, ports or serve.").arg(first));
+    return usageError(QStringLiteral("Unknown command \"%1\": use capture, record, ports or serve.").arg(first));
 }

@@ -15,6 +15,8 @@ struct CaptureOptions {
     bool raw = false;
     bool invert = false;
     int scale = 1;
+    double every = 0; // seconds between the pictures of a series; 0: one picture
+    int count = 0;    // pictures in the series; 0: until SIGINT
 };
 
 // True when the arguments ask for the command line (a subcommand, --help, --version) rather

@@ -27,6 +27,7 @@ constexpr SummaryLine SummaryLines[] = {
     {"compressed", "worst compressed/raw decode ratio"},
     {"capture", "compressed capture speed-up at 115200 baud"},
     {"serve", "serve latency median ms with 20 viewers"},
+    {"record", "worst recording cpu percent of a core"},
 };
 
 } // namespace
@@ -51,10 +52,12 @@ double medianMicroseconds(int runs, const std::function<void()>& work) {
     return times[size_t(runs / 2)];
 }
 
-int main() {
+// `panelsnap-bench KEY` runs that section alone.
+int main(int argc, char* argv[]) {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::vector<std::optional<double>> figures;
     for (const SummaryLine& line : SummaryLines) {
-        const auto it = Sections().find(line.key);
+        const auto it = only.empty() || only == line.key ? Sections().find(line.key) : Sections().end();
         figures.push_back(it == Sections().end() ? std::nullopt : it->second());
         std::printf("\n");
     }

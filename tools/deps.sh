@@ -5,6 +5,8 @@ panelsnap_packages="cmake ninja-build ccache g++ qt6-base-dev qt6-serialport-dev
 # Sharing the screen with browsers, and the headless browser its tests drive.
 panelsnap_packages+=" qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver"
 # The install and package checks: validators, udevadm, and what cpack -G DEB calls.
+# Animated GIF and WebP recordings.
+panelsnap_packages+=" libgif-dev libwebp-dev pkgconf"
 panelsnap_packages+=" desktop-file-utils appstream udev mandoc groff-base dpkg-dev file lintian"
 # Compiler caching keyed on paths below the checkout, so another clone of the same sources (CI
 # builds in a fresh one) reuses what was compiled before.

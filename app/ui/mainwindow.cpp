@@ -13,6 +13,7 @@
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
 #include "app/ui/pictureactions.h"
+#include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
 #include "capture/devicename.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     buildLayout();
     m_view->setPicture(m_picture);
     m_pictureActions = new PictureActions(this, m_picture, m_viewScroller);
+    m_recordActions = new RecordActions(this, m_session, *m_pictureActions);
+    m_recordActions->buildControls(centralWidget(), QRect(810, 503, 174, 22));
     connectControls();
     loadSettings();
     setFixedSize(990, 550);
@@ -84,6 +87,10 @@ void MainWindow::connectControls() {
     connect(m_pictureActions, &PictureActions::aboutToChangePicture, this, [this] { m_session.stopLive(); });
     connect(m_pictureActions, &PictureActions::folderChanged, this,
             [this](const QString& folder) { storeSetting(pictureSection, folderKey, folder); });
+    connect(m_recordActions, &RecordActions::settingChanged, this,
+            [this](const QString& section, const QString& key, const QString& value) {
+                storeSetting(section, key, value);
+            });
     connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
     connectGuarded(m_aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
     auto* openRaw = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
@@ -138,6 +145,7 @@ void MainWindow::loadSettings() {
     resetPicture();
     m_resizeBox->setChecked(m_settings->readBool(pictureSection, resizeKey, true));
     m_pictureActions->setFolder(m_settings->readString(pictureSection, folderKey, QString()));
+    m_recordActions->loadSettings(*m_settings);
 }
 
 void MainWindow::storeSetting(const QString& section, const QString& key, const QString& value) {

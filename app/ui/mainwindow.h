@@ -26,6 +26,7 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QLabel;
+class RecordActions;
 class ScreenView;
 class ShareServer;
 
@@ -128,6 +129,7 @@ private:
     QSpinBox* m_lineWidthBox;
     QFileDialog* m_openRawDialog;
     PictureActions* m_pictureActions;
+    RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
 };
