@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench.h"
 
 // Only where the stand-in is built (it needs a pseudo-terminal).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording the live screen: file size per minute, memory after an hour, CPU for encoding.
 // The hour is simulated: the stand-in's screen is stepped as its live screen steps and each
 // step goes through the writer with the time it would have had, without waiting the hour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/livemirror.h"
 
 #include "capture/seriallink.h"

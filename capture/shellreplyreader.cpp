@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/shellreplyreader.h"
 
 #include "capture/shellwords.h"

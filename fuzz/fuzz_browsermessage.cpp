@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's parser of what a page sends over its WebSocket. Whatever it accepts must be
 // exactly one of the page's own messages, written back byte for byte.
 #include "app/serve/browsermessage.h"

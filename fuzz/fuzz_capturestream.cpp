@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply to a capture request, fed as the serial port delivers it. The same bytes must give
 // the same outcome however they are split into chunks, for every model's frame size, and a
 // completed capture must hand out its frame.

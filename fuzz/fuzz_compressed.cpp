@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressed screen parser on arbitrary bytes in chunks the input itself chooses: the first
 // two bytes seed the chunk sizes, the third picks whether the model's size is expected.
 #include "decode/compressedframe.h"

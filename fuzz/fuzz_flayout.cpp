@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The NanoVNA-F layout test on arbitrary frames: the input repeated to one frame's size.
 #include "decode/flayout.h"
 #include "decode/models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell reply reader and the info/version parser on arbitrary bytes. The first byte picks
 // the command, the second the chunk size; what the reader returns goes to the parser.
 #include "capture/identification.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: read, write one entry, read again. What was written reads back, every
 // other entry reads as before, and a second write of the same content changes no byte.
 #include "app/inifile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live-screen push parser against arbitrary bytes. The first byte says how many of the
 // following bytes are chunk lengths; the rest is the stream. Each stream goes into a
 // 480 x 320 and a 320 x 240 picture, once whole and once in those chunks: both must end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Open RAW" on any file, then the frame decoding on any bytes for every model.
 #include "capture/rawfile.h"
 #include "decode/framedecoder.h"

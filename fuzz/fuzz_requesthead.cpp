@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gate's reader of HTTP request heads, and its judgement, against arbitrary bytes. A head
 // is never taken past its bound, and what is let through is one of the served paths with the
 // token.

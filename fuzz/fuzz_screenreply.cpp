@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply to a screenshot request, of any kind, on arbitrary bytes: the first byte picks the
 // kind, the next two seed the chunk sizes, the fourth the model's screen size. Every outcome must
 // be the same as for the whole input in one piece.

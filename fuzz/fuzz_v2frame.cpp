@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The NanoVNA V2 screen reply on arbitrary bytes, in chunks of a size the first byte picks.
 #include "capture/v2frameparser.h"
 

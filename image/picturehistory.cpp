@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/picturehistory.h"
 
 void PictureHistory::push(std::unique_ptr<HistoryStep> step) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lists the tracked source files whose first lines do not name the licence with an SPDX line
 # ("SPDX-License-Identifier: GPL-3.0-or-later"); exits 1 if there is any. Pictures, fuzz
-# corpora, test data and the licence text itself carry none. Not part of the tests. Usage: tools/check_spdx.sh
+# corpora, test data and the licence text itself carry none. Run by the tests. Usage: tools/check_spdx.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 expected="SPDX-License-Identifier: GPL-3.0-or-later"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Sourced by run.sh and test.sh.
 panelsnap_packages="cmake ninja-build ccache g++ qt6-base-dev qt6-serialport-dev libgl-dev fonts-dejavu-core"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
 # then builds the libFuzzer targets in fuzz/ and runs each for FUZZ_SECONDS (default 30) from a
 # copy of its seed corpus. Crashes land in build-fuzz/crashes/<name>/. Safe to run again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install layout, the Debian package and the checks of both. The version comes from project().
 include(GNUInstallDirs)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/serve/connectiongate.h"
 
 #include "app/serve/requestgate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/serve/requestgate.h"
 
 #include "app/serve/accesstoken.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen's way to the viewers, and the viewers' touches back to the instrument.
 #include "app/serve/browsermessage.h"
 #include "app/serve/httpreply.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls at their places. Places are logical pixels at 96 dpi.
 #include "app/ui/colorbutton.h"
 #include "app/ui/hardwaregroup.h"

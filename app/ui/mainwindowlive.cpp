@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live screen: the view follows the instrument, and the mouse is its touch screen.
 #include "app/inifile.h"
 #include "app/ui/errorguard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Share": the window's own live screen served to browsers, as `panelsnap serve` does.
 #include "app/inifile.h"
 #include "app/serve/servecommand.h"

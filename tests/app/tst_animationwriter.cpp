@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF and WebP writers, read back by Qt's GIF reader and libwebp's demuxer.
 #include "app/animationwriter.h"
 #include "app/webpanimationwriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `panelsnap capture` takes and how it words what went wrong: model names, output names,
 // standard output, device paths, and advice that speaks of options, not of the window.
 #include "app/capturecommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a script meets it: the real executable, with no display, against the
 // stand-in on a pseudo-terminal; the stand-in answers from this test's event loop meanwhile.
 #include "app/commandline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/inifile.h"
 #include "decode/types.h"
 #include "support/readonlydir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture and its marks are the user's work: what the instrument does, or fails to do,
 // never takes them away without an undo. Through the real window and the stand-in.
 #include "app/ui/screenview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rolling buffer of the live screen's last seconds.
 #include "app/recentframes.h"
 

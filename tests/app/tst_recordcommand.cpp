@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `panelsnap record` and `panelsnap capture --every` as a script meets them: the real
 // executable against the stand-in, which answers from this test's event loop meanwhile.
 #include "app/commandline.h"

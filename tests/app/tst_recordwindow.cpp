@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording in the window: "Record" (F7), "Save the last 30 seconds" (Ctrl+F7) and the repeated
 // quick save, through the real window and serial port against the stand-in.
 #include "fake_instrument.h"

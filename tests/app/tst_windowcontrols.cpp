@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls as a user, a screen reader and the keyboard meet them.
 #include "support/windowfixture.h"
 

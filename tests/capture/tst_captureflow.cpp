@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole job through the real window and the real serial port, with the instrument
 // stand-in on a pseudo-terminal.
 #include "app/ui/hardwaregroup.h"

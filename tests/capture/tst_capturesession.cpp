@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture exchange without a window: the session against the instrument stand-in on a
 // pseudo-terminal.
 #include "app/ui/failuretext.h"

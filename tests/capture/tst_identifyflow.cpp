@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Knowing the instrument without being told: the real window and serial port against the
 // stand-in speaking each family's firmware, with the wrong model selected.
 #include "app/ui/hardwaregroup.h"

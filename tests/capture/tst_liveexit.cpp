@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way out of Live tells the instrument "refresh off" and lets what it still sends pass
 // before anything else goes out: the next capture comes whole, even over a slow link.
 #include "capture/capturesession.h"

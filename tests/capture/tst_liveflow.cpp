@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live screen through the real window and serial port, against the stand-in pushing its
 // display as the firmware does.
 #include "fake_instrument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/livepush.h"
 #include "capture/livepushparser.h"
 #include "decode/rgb565.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Touch that the instrument feels: the stand-in reads the touch as a tinySA does, as a level
 // when its UI loop comes round a few tenths of a second later, so a touch lifted sooner is lost.
 #include "capture/capturesession.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a port drains what the instrument still sends from an earlier session before the
 // instrument is identified: `panelsnap capture -m auto` right after an abandoned capture, or
 // after a client that left the live screen on, asks "info" and gets its picture.

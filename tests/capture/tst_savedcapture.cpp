@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Open RAW" with a saved raw reply or a saved compressed one, through the window's own way in,
 // and the compressed reply's endings in the core.
 #include "capture/savedcapture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply to one screenshot request in each of its forms, fed in two pieces split at every
 // byte position (at many positions for a full screen) and byte by byte.
 #include "capture/screenreply.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/v2frameparser.h"
 #include "decode/encode.h"
 #include "support/testscreens.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from the build folder with cpack into OUT_DIR (emptied first), for the checks
 # of the package to share. Usage: build_deb.sh BUILD_DIR OUT_DIR
 # Exit status 77 tells ctest that the Debian tools are missing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the bash completion as bash would on a table of command lines and compares what it offers.
 # Usage: check_completion.sh COMPLETION_FILE PANELSNAP_EXECUTABLE
 set -euo pipefail

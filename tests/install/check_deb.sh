@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lists the contents and dependencies of the .deb that build_deb.sh made, and checks them.
 # Usage: check_deb.sh DEB_DIR VERSION APP_ID UDEV_RULES_DIR|-
 # Exit status 77 tells ctest that no package could be built.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary DESTDIR under /usr/local and checks one part of it.
 # Usage: check_install.sh PART BUILD_DIR APP_ID UDEV_RULES_DIR|-
 #   PART: layout, desktop, appstream, udev or man. UDEV_RULES_DIR is "-" when the rule is not

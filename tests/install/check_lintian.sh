@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs Debian's lintian on the .deb that build_deb.sh made: any error or warning fails; the
 # lower levels are shown for information. Usage: check_lintian.sh DEB_DIR
 # Exit status 77 tells ctest that lintian is missing or no package could be built.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the checks of the package: sets $deb to the one package build_deb.sh left in
 # $deb_dir, or skips when it made none (the Debian tools are missing). Needs skip and fail.
 debs=("$deb_dir"/panelsnap_*.deb)

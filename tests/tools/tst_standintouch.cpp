@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in feels a remote touch as the firmware does: by reading a level when its UI loop
 // comes round, so a touch released too soon is lost on tinySA.
 #include "fake_instrument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the pictures that PanelSnap ships: the Help window's instrument screens and the button icons.
 // There are no photographs of the instruments to ship, so the screens are drawn the way the
 // instruments draw them.

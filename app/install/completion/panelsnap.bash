@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for panelsnap                                       -*- shell-script -*-
 # Completes the commands, their options, the model names and the serial ports. Needs only bash;
 # the bash-completion package loads it on demand from share/bash-completion/completions.

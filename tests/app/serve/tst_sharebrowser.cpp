@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer page in a real browser (headless Chromium) against the stand-in: the canvas is the
 // instrument's screen pixel for pixel, a click is a touch at the right pixel, two tabs see the
 // same, and without the token or from another origin there is no picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The share server's rules over real sockets, against the stand-in on a pseudo-terminal: the
 // token, the paths, the WebSocket's Origin, bad input, the viewer limit and slow viewers.
 #include "app/serve/screenupdate.h"

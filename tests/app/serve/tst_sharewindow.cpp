@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Share" in the window: serves the window's own live session, puts the link on the clipboard,
 // shows it with the viewers in the status bar, and stops with the window.
 #include "fake_instrument.h"
