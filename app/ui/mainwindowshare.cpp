@@ -21,10 +21,12 @@ const QString defaultAddress = QStringLiteral("127.0.0.1:8765");
 
 void MainWindow::connectShare() {
     m_share = std::make_unique<ShareServer>(m_session);
-    // Beside "Live", in the gap before "Copy".
-    m_shareButton = new QPushButton(QStringLiteral("Share"), centralWidget());
+    // The fixed top row has no room left beside "Live": the toggle sits at the status bar's
+    // left end, before the link it shows.
+    m_shareButton = new QPushButton(QStringLiteral("Share"), this);
     m_shareButton->setObjectName(QStringLiteral("shareButton"));
-    m_shareButton->setGeometry(609, 4, 44, 32);
+    m_shareButton->setFixedHeight(21);
+    statusBar()->insertPermanentWidget(0, m_shareButton);
     m_shareButton->setCheckable(true);
     m_shareButton->setToolTip(
         QStringLiteral("Share the live screen with browsers; the link goes to the clipboard"));
