@@ -211,20 +211,12 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
                                    QStringLiteral("With --every: stop after N pictures (default: at Ctrl+C)."),
                                    QStringLiteral("N"));
     parser.addOptions({port, model, output, raw, invert, scale, every, count});
-    if (!parser.parse(arguments))
-        throw PanelError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) && helpText) {
-        *helpText = subcommandHelp(parser, QStringLiteral("capture"));
+    if (!parseSubcommand(parser, arguments, helpText,
+                         [&parser] { return subcommandHelp(parser, QStringLiteral("capture")); }))
         return {};
-    }
-    if (!parser.positionalArguments().isEmpty())
-        throw PanelError(
-            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
 
     CaptureOptions options;
-    options.port = parser.value(port);
-    if (parser.isSet(port) && options.port.isEmpty())
-        throw PanelError(QStringLiteral("The port name is empty."));
+    options.port = portArgument(parser, port);
     options.model = modelFromName(parser.value(model));
     options.output = parser.value(output);
     if (parser.isSet(output) && options.output.isEmpty())
@@ -293,4 +285,25 @@ int runCommandLine(const QStringList& arguments) {
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
     return usageError(QStringLiteral("Unknown command \"%1\": use capture, record, ports or serve.").arg(first));
+}
+
+bool parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, QString* helpText,
+                     const std::function<QString()>& help) {
+    if (!parser.parse(arguments))
+        throw PanelError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")) && helpText) {
+        *helpText = help();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        throw PanelError(
+            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+    return true;
+}
+
+QString portArgument(const QCommandLineParser& parser, const QCommandLineOption& port) {
+    const QString value = parser.value(port);
+    if (parser.isSet(port) && value.isEmpty())
+        throw PanelError(QStringLiteral("The port name is empty."));
+    return value;
 }

@@ -3,7 +3,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+class QCommandLineOption;
+class QCommandLineParser;
 
 // Exit statuses of the command line, as scripts rely on them.
 enum ExitStatus { ExitWritten = 0, ExitNoScreen = 1, ExitUsage = 2, ExitNotWritten = 3 };
@@ -43,3 +47,11 @@ QString outputFileName(const QString& output);
 // The arguments after `capture` (with the program name in front, as QCommandLineParser takes
 // them). Throws PanelError with the usage message; sets `helpText` instead when help was asked.
 CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* helpText = nullptr);
+
+// Parses a subcommand's arguments, which take no positional ones. False when only help was
+// asked for: then `help()` is in `helpText`. Throws PanelError with the usage message.
+bool parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, QString* helpText,
+                     const std::function<QString()>& help);
+
+// The value of -p: empty when not given (the first instrument found); given empty is an error.
+QString portArgument(const QCommandLineParser& parser, const QCommandLineOption& port);

@@ -69,21 +69,14 @@ RecordOptions parseRecordArguments(const QStringList& arguments, QString* helpTe
                                    QStringLiteral("Enlarge N times (1 to 4) with whole pixels."),
                                    QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({port, model, output, seconds, invert, scale});
-    if (!parser.parse(arguments))
-        throw PanelError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) && helpText) {
-        *helpText = parser.helpText().replace(0, parser.helpText().indexOf(u'\n'),
-                                              QStringLiteral("Usage: panelsnap record [options]"));
+    if (!parseSubcommand(parser, arguments, helpText, [&parser] {
+            return parser.helpText().replace(0, parser.helpText().indexOf(u'\n'),
+                                             QStringLiteral("Usage: panelsnap record [options]"));
+        }))
         return {};
-    }
-    if (!parser.positionalArguments().isEmpty())
-        throw PanelError(
-            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
 
     RecordOptions options;
-    options.port = parser.value(port);
-    if (parser.isSet(port) && options.port.isEmpty())
-        throw PanelError(QStringLiteral("The port name is empty."));
+    options.port = portArgument(parser, port);
     options.model = modelFromName(parser.value(model));
     options.output = parser.value(output);
     if (parser.isSet(output)) {

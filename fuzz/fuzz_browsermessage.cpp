@@ -4,6 +4,7 @@
 #include "app/serve/browsermessage.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <cstdint>
 #include <cstdlib>
 

@@ -124,19 +124,10 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM), with --cert."),
                                  QStringLiteral("FILE"));
     parser.addOptions({port, model, listen, token, viewOnly, cert, key});
-    if (!parser.parse(arguments))
-        throw PanelError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")) && helpText) {
-        *helpText = serveHelp(parser);
+    if (!parseSubcommand(parser, arguments, helpText, [&parser] { return serveHelp(parser); }))
         return {};
-    }
-    if (!parser.positionalArguments().isEmpty())
-        throw PanelError(
-            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
     ServeOptions options;
-    options.port = parser.value(port);
-    if (parser.isSet(port) && options.port.isEmpty())
-        throw PanelError(QStringLiteral("The port name is empty."));
+    options.port = portArgument(parser, port);
     options.model = modelFromName(parser.value(model));
     std::tie(options.share.address, options.share.port) = parseListenAddress(parser.value(listen));
     if (parser.isSet(token)) {

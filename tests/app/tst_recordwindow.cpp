@@ -115,7 +115,7 @@ private slots:
         QTest::keyClick(&m_fx->window(), Qt::Key_F6);
         QTRY_VERIFY(!writtenFile(QStringLiteral("gif")).isEmpty());
         QVERIFY(!ReadAnimation(writtenFile(QStringLiteral("gif"))).isEmpty());
-        QVERIFY(m_heard.contains(QStringLiteral("refresh off")));
+        QTRY_VERIFY(m_heard.contains(QStringLiteral("refresh off"))); // sent as Live ends, heard a moment later
     }
 
     void recordWantsLive() {
