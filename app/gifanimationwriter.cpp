@@ -189,6 +189,11 @@ void GifAnimationWriter::putImage(const QImage& frame, const QRect& area, const 
             index.insert(palette[i], i);
     const QHash<QRgb, int>& lookup = local ? index : m_globalIndex;
     ColorMapObject* map = local ? makeColourMap(palette, transparent >= 0) : nullptr;
+    if (!map && m_gif->Image.ColorMap) {
+        // giflib 5.2 drops the previous frame's local map without freeing it when a frame has none.
+        GifFreeMapObject(m_gif->Image.ColorMap);
+        m_gif->Image.ColorMap = nullptr;
+    }
     const int result = EGifPutImageDesc(m_gif, area.x(), area.y(), area.width(), area.height(), false, map);
     if (map)
         GifFreeMapObject(map);
