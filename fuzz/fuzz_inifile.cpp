@@ -5,6 +5,7 @@
 #include "decode/types.h"
 #include "scratchfile.h"
 
+#include <QFile>
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content(fileBytes.data(), qsizetype(fileBytes.size()));
     const QString missing = QStringLiteral("\x01missing");
 
+    // A write that changes nothing leaves the file alone, so a file from an earlier run must
+    // not stand in for this one's.
+    QFile::remove(path);
     const IniFile before(path, content);
     IniFile ini(path, content);
     try {
@@ -53,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(!value.contains(u'\r') && !value.contains(u'\n'));
 
-    const IniFile again(path);
+    const bool saved = QFile::exists(path);
+    if (!saved)
+        FUZZ_CHECK(ini.serialize() == before.serialize());
+    const IniFile again = saved ? IniFile(path) : IniFile(path, ini.serialize());
     FUZZ_CHECK(again.serialize() == ini.serialize());
     for (const Probe& p : Probes) {
         const QString s = QString::fromUtf16(p.section);
