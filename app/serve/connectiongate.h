@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QAbstractHttpServer;
 class QSslConfiguration;
@@ -37,6 +38,7 @@ public:
     static constexpr qint64 readBufferBytes = 64 * 1024;
 
 private:
+    int openConnections();
     void arrived(QTcpSocket* socket);
     void inspect(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& reason);
@@ -44,6 +46,6 @@ private:
     GateServer* m_listener = nullptr; // owned by the HTTP server it is bound to
     QByteArray m_token;
     QList<QTcpSocket*> m_waiting; // connected, request head not yet judged; oldest first
-    int m_open = 0;
+    QList<QPointer<QTcpSocket>> m_sockets; // every connection let in, until it has gone
     bool m_tls = false;
 };
