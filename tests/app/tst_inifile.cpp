@@ -299,7 +299,8 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime().addDays(-1);
         {
             QFile old(path);
-            QVERIFY(old.open(QIODevice::ReadWrite) && old.setFileTime(before, QFileDevice::FileModificationTime));
+            QVERIFY(old.open(QIODevice::ReadWrite) &&
+                    old.setFileTime(before, QFileDevice::FileModificationTime));
         }
         second.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM9"));
         QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM9\r\n"));
