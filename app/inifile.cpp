@@ -50,17 +50,6 @@ bool hasLineBreak(const QString& text) {
 constexpr int lockWaitMs = 5000;
 constexpr int staleLockMs = 15000;
 
-QString lockProblem(QLockFile::LockError error) {
-    switch (error) {
-    case QLockFile::LockFailedError:
-        return QStringLiteral("another program has held its lock file for %1 seconds").arg(lockWaitMs / 1000);
-    case QLockFile::PermissionError:
-        return QStringLiteral("its lock file cannot be created in the folder (no permission)");
-    default:
-        return QStringLiteral("its lock file cannot be created");
-    }
-}
-
 } // namespace
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
@@ -142,12 +131,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                              .arg(key, m_fileName));
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     lock.setStaleLockTime(staleLockMs);
-    if (!lock.tryLock(lockWaitMs)) {
+    if (!lock.tryLock(lockWaitMs) && lock.error() == QLockFile::LockFailedError) {
         // Kept for this run at least: the window goes on with the choice the user made.
         store(section, key, value);
-        throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": %3")
-                             .arg(key, m_fileName, lockProblem(lock.error())));
+        throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": another "
+                                        "program has held its lock file for %3 seconds")
+                             .arg(key, m_fileName)
+                             .arg(lockWaitMs / 1000));
     }
+    // A lock that cannot be made (a full disk, a read-only folder) goes unheld: the write then
+    // fails by itself and names the real cause.
     reread();
     // The file changes only when a setting does.
     if (store(section, key, value))
