@@ -154,7 +154,7 @@ void ConnectionGate::inspect(QTcpSocket* socket) {
     case HeadParse::Result::Complete:
         break;
     }
-    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls);
+    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls, m_instruments);
     if (verdict.status != 0) {
         refuse(socket, verdict.status, verdict.reason);
         return;

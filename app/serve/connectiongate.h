@@ -22,6 +22,8 @@ public:
     ~ConnectionGate() override;
 
     void setToken(const QByteArray& token) { m_token = token; }
+    // How many instruments are served, which decides the paths that exist.
+    void setInstruments(int count) { m_instruments = count; }
     // Listens and binds `http` to what it lets through. Throws PanelError saying why when the
     // address cannot be taken. With `tls`, every connection is TLS.
     void listen(QAbstractHttpServer& http, const QHostAddress& address, quint16 port,
@@ -43,6 +45,7 @@ private:
 
     GateServer* m_listener = nullptr; // owned by the HTTP server it is bound to
     QByteArray m_token;
+    int m_instruments = 1;
     QList<QTcpSocket*> m_waiting; // connected, request head not yet judged; oldest first
     int m_open = 0;
     bool m_tls = false;
