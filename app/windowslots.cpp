@@ -7,13 +7,6 @@
 
 namespace {
 
-QString realPath(const QString& device) {
-    const QString path = SerialLink::devicePath(device);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    // A device that is not there yet is held under the name it will be opened by.
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
-}
-
 QString fileKey(const QString& settingsFile) {
     return QFileInfo(settingsFile).absoluteFilePath();
 }
@@ -45,7 +38,7 @@ void WindowSlots::release(const QString& settingsFile, int number) {
 }
 
 int WindowSlots::claimPort(const QString& device, int number, const void* owner) {
-    const QString path = realPath(device);
+    const QString path = portIdentity(device);
     const auto held = m_ports.constFind(path);
     if (held != m_ports.constEnd() && held->owner != owner)
         return held->number;
@@ -57,6 +50,13 @@ int WindowSlots::claimPort(const QString& device, int number, const void* owner)
 void WindowSlots::releasePort(const void* owner) {
     for (auto it = m_ports.begin(); it != m_ports.end();)
         it = it->owner == owner ? m_ports.erase(it) : std::next(it);
+}
+
+QString WindowSlots::portIdentity(const QString& device) {
+    const QString path = SerialLink::devicePath(device);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    // A device that is not there yet is known by the name it will be opened by.
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
 QString WindowSlots::section(int number, const QString& firstWindowSection) {

@@ -25,6 +25,9 @@ public:
     // The section a window's own setting lives in: window 1 keeps the section every file has
     // had ("COM", "VNA type"), window N uses "[Window N]".
     static QString section(int number, const QString& firstWindowSection);
+    // The one name of the device a port name leads to (links and bare names resolved), for
+    // telling whether two names are the same port.
+    static QString portIdentity(const QString& device);
 
 private:
     struct Holder {
