@@ -67,6 +67,14 @@ class TestServeCommand : public QObject {
                            arguments);
         QVERIFY2(m_serve->waitForStarted(), qPrintable(m_serve->errorString()));
     }
+    // Two instruments served, once the server has printed its links.
+    void serveTwo(StandInFamily first, StandInFamily second) {
+        const FakeInstrument& one = startInstrument(first);
+        const FakeInstrument& two = startInstrument(second);
+        serve({QStringLiteral("-p"), one.DevicePath(), QStringLiteral("-p"), two.DevicePath()});
+        if (!QTest::currentTestFailed())
+            QTRY_COMPARE_WITH_TIMEOUT(m_lines.size(), 3, timeoutMs);
+    }
     // The server's address, from the first line it printed.
     QString origin() const {
         const QUrl url(m_lines.value(0));
@@ -110,12 +118,11 @@ private slots:
     }
 
     void severalInstrumentsEachOnItsOwnPage() {
-        const FakeInstrument& tinySa = startInstrument(StandInFamily::TinySa);
-        const FakeInstrument& h4 = startInstrument(StandInFamily::NanoVnaH4);
-        serve({QStringLiteral("-p"), tinySa.DevicePath(), QStringLiteral("-p"), h4.DevicePath()});
+        serveTwo(StandInFamily::TinySa, StandInFamily::NanoVnaH4);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(m_lines.size(), 3, timeoutMs);
+        const FakeInstrument& tinySa = *m_vnas[0];
+        const FakeInstrument& h4 = *m_vnas[1];
         // The first line is the index; the instruments' own pages follow in the order given.
         QVERIFY2(QRegularExpression(QStringLiteral("^http://127\\.0\\.0\\.1:\\d+/\\?token=") + token + u'$')
                      .match(m_lines[0])
@@ -186,12 +193,9 @@ private slots:
     void pathsOfSeveral() {
         QFETCH(QString, target);
         QFETCH(int, status);
-        const FakeInstrument& one = startInstrument(StandInFamily::TinySa);
-        const FakeInstrument& two = startInstrument(StandInFamily::TinySa);
-        serve({QStringLiteral("-p"), one.DevicePath(), QStringLiteral("-p"), two.DevicePath()});
+        serveTwo(StandInFamily::TinySa, StandInFamily::TinySa);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(m_lines.size(), 3, timeoutMs);
         QCOMPARE(get(target).status, status);
     }
 
