@@ -52,6 +52,14 @@ void WindowSlots::releasePort(const void* owner) {
         it = it->owner == owner ? m_ports.erase(it) : std::next(it);
 }
 
+QList<SerialPortEntry> WindowSlots::unheld(const QList<SerialPortEntry>& ports) const {
+    QList<SerialPortEntry> free;
+    for (const SerialPortEntry& port : ports)
+        if (!m_ports.contains(portIdentity(port.device)))
+            free << port;
+    return free;
+}
+
 QString WindowSlots::portIdentity(const QString& device) {
     const QString path = SerialLink::devicePath(device);
     const QString canonical = QFileInfo(path).canonicalFilePath();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/serialportlist.h"
+
 #include <QHash>
 #include <QString>
 #include <set>
@@ -21,6 +23,8 @@ public:
     // one device (a link, a bare name) are the same port.
     int claimPort(const QString& device, int number, const void* owner);
     void releasePort(const void* owner);
+    // The ports no window holds open, for proposing one to a new window.
+    QList<SerialPortEntry> unheld(const QList<SerialPortEntry>& ports) const;
 
     // The section a window's own setting lives in: window 1 keeps the section every file has
     // had ("COM", "VNA type"), window N uses "[Window N]".

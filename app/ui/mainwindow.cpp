@@ -7,7 +7,6 @@
 #include "app/serialportlist.h"
 #include "app/serve/shareserver.h"
 #include "app/settingslocation.h"
-#include "app/windowslots.h"
 #include "app/ui/aboutwindow.h"
 #include "app/ui/colorbutton.h"
 #include "app/ui/errorguard.h"
@@ -18,6 +17,7 @@
 #include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
+#include "app/windowslots.h"
 #include "capture/devicename.h"
 #include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
@@ -103,8 +103,9 @@ void MainWindow::connectControls() {
     connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
 
     connect(&m_session, &CaptureSession::liveStopped, this, [this] { m_liveFramed = false; });
-    connectGuarded(&m_session, &CaptureSession::frameReady, this,
-                   [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
+    connectGuarded(
+        &m_session, &CaptureSession::frameReady, this,
+        [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
     connectGuarded(&m_session, &CaptureSession::identified, this,
                    [this](const InstrumentIdentity&, const QString& text) { setStatusText(text); });
     connectGuarded(&m_session, &CaptureSession::modelChanged, this,
@@ -141,7 +142,7 @@ void MainWindow::loadSettings() {
     const QSignalBlocker blockResize(m_resizeBox);
     m_serial.device = m_settings->readString(ownSection(comSection), portKey, QString());
     if (m_serial.device.isEmpty())
-        m_serial.device = defaultDevice(availableSerialPorts());
+        m_serial.device = defaultDevice(WindowSlots::instance().unheld(availableSerialPorts()));
     m_serial.identify = m_settings->readBool(ownSection(comSection), identifyKey, true);
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
@@ -263,7 +264,8 @@ void MainWindow::configurePort() {
     if (!m_session.isOpen())
         setStatusText(portClosedText(m_serial.device));
     storeSetting(ownSection(comSection), portKey, m_serial.device);
-    storeSetting(ownSection(comSection), identifyKey, m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
+    storeSetting(ownSection(comSection), identifyKey,
+                 m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::requestScreenshot() {
