@@ -103,9 +103,8 @@ void MainWindow::connectControls() {
     connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
 
     connect(&m_session, &CaptureSession::liveStopped, this, [this] { m_liveFramed = false; });
-    connectGuarded(
-        &m_session, &CaptureSession::frameReady, this,
-        [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
+    connectGuarded(&m_session, &CaptureSession::frameReady, this,
+                   [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
     connectGuarded(&m_session, &CaptureSession::identified, this,
                    [this](const InstrumentIdentity&, const QString& text) { setStatusText(text); });
     connectGuarded(&m_session, &CaptureSession::modelChanged, this,
