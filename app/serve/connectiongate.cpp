@@ -115,7 +115,8 @@ void ConnectionGate::arrived(QTcpSocket* socket) {
         --m_open;
         m_waiting.removeOne(socket);
     });
-    if (m_open > maxConnections) {
+    // Each instrument has the room one alone would have: its viewers and their requests.
+    if (m_open > maxConnections * m_instruments) {
         // A flood of idle connections must not lock the door: the one that has waited
         // longest without a request makes room. Without such a one, the newcomer goes.
         QTcpSocket* victim = m_waiting.isEmpty() ? socket : m_waiting.takeFirst();

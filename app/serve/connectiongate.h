@@ -33,7 +33,7 @@ public:
     quint16 port() const;
     bool usesTls() const { return m_tls; }
 
-    static constexpr int maxConnections = 96;
+    static constexpr int maxConnections = 96; // for each instrument served
     static constexpr int headTimeoutMs = 10000;
     static constexpr int idleTimeoutMs = 30000;
     static constexpr qint64 readBufferBytes = 64 * 1024;
