@@ -2,12 +2,9 @@
 #include "app/serve/servecommand.h"
 
 #include "app/commandline.h"
-#include "app/serialportlist.h"
 #include "app/serve/accesstoken.h"
 #include "app/serve/servedinstrument.h"
 #include "app/windowslots.h"
-#include "capture/capturesession.h"
-#include "decode/models.h"
 #include "decode/types.h"
 
 #include <QCommandLineParser>
