@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QAbstractHttpServer;
 class QSslConfiguration;
@@ -39,6 +40,7 @@ public:
     static constexpr qint64 readBufferBytes = 64 * 1024;
 
 private:
+    int openConnections();
     void arrived(QTcpSocket* socket);
     void inspect(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& reason);
@@ -47,6 +49,6 @@ private:
     QByteArray m_token;
     int m_instruments = 1;
     QList<QTcpSocket*> m_waiting; // connected, request head not yet judged; oldest first
-    int m_open = 0;
+    QList<QPointer<QTcpSocket>> m_sockets; // every connection let in, until it has gone
     bool m_tls = false;
 };
