@@ -121,7 +121,8 @@ int ConnectionGate::openConnections() {
 void ConnectionGate::arrived(QTcpSocket* socket) {
     m_sockets.append(socket);
     connect(socket, &QObject::destroyed, this, [this, socket] { m_waiting.removeOne(socket); });
-    if (openConnections() > maxConnections) {
+    // Each instrument has the room one alone would have: its viewers and their requests.
+    if (openConnections() > maxConnections * m_instruments) {
         // A flood of idle connections must not lock the door: the one that has waited
         // longest without a request makes room. Without such a one, the newcomer goes.
         QTcpSocket* victim = m_waiting.isEmpty() ? socket : m_waiting.takeFirst();
@@ -160,7 +161,7 @@ void ConnectionGate::inspect(QTcpSocket* socket) {
     case HeadParse::Result::Complete:
         break;
     }
-    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls);
+    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls, m_instruments);
     if (verdict.status != 0) {
         refuse(socket, verdict.status, verdict.reason);
         return;

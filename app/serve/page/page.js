@@ -6,6 +6,9 @@
   const statusLine = document.getElementById('status');
   const shotButton = document.getElementById('screenshot');
   const token = new URLSearchParams(location.search).get('token') || '';
+  // "/" for the only instrument, "/2/" for the second of several: its socket and screenshot
+  // live beside its page.
+  const base = location.pathname.endsWith('/') ? location.pathname : `${location.pathname}/`;
   const PNG_KIND = 0x20;
   const TOUCH_INTERVAL_MS = 30;
   // The right button is a long press, as in the window: the firmware's own is 500 ms.
@@ -142,7 +145,7 @@
 
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    socket = new WebSocket(`${scheme}//${location.host}/socket?token=${encodeURIComponent(token)}`);
+    socket = new WebSocket(`${scheme}//${location.host}${base}socket?token=${encodeURIComponent(token)}`);
     socket.binaryType = 'arraybuffer';
     socket.onopen = () => {
       connected = true;
@@ -216,7 +219,7 @@
       send('screenshot');
       return;
     }
-    fetch(`/screenshot.png?token=${encodeURIComponent(token)}`, { cache: 'no-store' })
+    fetch(`${base}screenshot.png?token=${encodeURIComponent(token)}`, { cache: 'no-store' })
       .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(r.statusText))))
       .then(download)
       .catch(() => {});

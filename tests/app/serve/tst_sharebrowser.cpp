@@ -176,6 +176,43 @@ private slots:
         QVERIFY(m_browser->run("return document.body.innerText;").toString().contains("token"));
     }
 
+    // With several instruments the index links to each page, and each page shows its own
+    // instrument's screen over its own socket.
+    void indexLeadsToEachInstrumentsOwnPage() {
+        FakeInstrument::Options options;
+        options.family = StandInFamily::TinySa;
+        FakeInstrument first(options);
+        options.family = StandInFamily::NanoVnaH4;
+        options.seed = 7;
+        FakeInstrument second(options);
+        first.Start();
+        second.Start();
+        CaptureSession firstSession, secondSession;
+        ShareServer server({{&firstSession, first.DevicePath()}, {&secondSession, second.DevicePath()}});
+        ShareServer::Options share;
+        share.port = 0;
+        share.drivesLive = true;
+        server.start(share);
+        for (auto [session, vna] : {std::pair{&firstSession, &first}, std::pair{&secondSession, &second}}) {
+            SerialSettings serial;
+            serial.device = vna->DevicePath();
+            session->open(serial);
+        }
+        for (int link : {1, 0}) {
+            FakeInstrument& vna = link == 0 ? first : second;
+            m_browser->open(server.url());
+            QTRY_COMPARE_WITH_TIMEOUT(m_browser->run("return document.querySelectorAll('a').length;").toInt(),
+                                      2, timeoutMs);
+            m_browser->run(QStringLiteral("document.querySelectorAll('a')[%1].click();").arg(link));
+            QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("live"), timeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(server.viewerCount(link), 1, timeoutMs);
+            vna.SetLivePaused(true);
+            QTRY_COMPARE_WITH_TIMEOUT(canvas(), vna.Screen().convertToFormat(QImage::Format_RGB32),
+                                      timeoutMs);
+        }
+        m_browser->open(QStringLiteral("about:blank"));
+    }
+
     // A page of another origin cannot connect, even knowing the token.
     void socketFromAnotherOriginIsRefused() {
         const QString url = m_server->url();
