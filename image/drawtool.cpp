@@ -26,3 +26,30 @@ QRect TwoPointTool::bounds() const {
     const int pad = m_style.lineWidth / 2 + 2;
     return shapeBox(m_start, m_end).adjusted(-pad, -pad, pad, pad);
 }
+
+void TwoPointTool::translate(QPoint offset) {
+    m_start += offset;
+    m_end += offset;
+}
+
+QList<QPoint> TwoPointTool::handles() const {
+    if (!cornerHandles())
+        return {m_start, m_end};
+    const QRect box = shapeBox(m_start, m_end);
+    return {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+}
+
+void TwoPointTool::setHandle(int index, QPoint to) {
+    if (!cornerHandles()) {
+        (index == 0 ? m_start : m_end) = to;
+        return;
+    }
+    const QList<QPoint> corners = handles();
+    if (index >= 0 && index < corners.size())
+        spanCorners(corners[(index + 2) % 4], to);
+}
+
+void TwoPointTool::spanCorners(QPoint fixed, QPoint moved) {
+    m_start = fixed;
+    m_end = moved;
+}

@@ -224,7 +224,8 @@ private slots:
     void everyControlIsNamed() {
         const QStringList expected = {QStringLiteral("Straight line"), QStringLiteral("Freehand line"),
                                       QStringLiteral("Ellipse"),       QStringLiteral("Arrow"),
-                                      QStringLiteral("Rectangle"),     QStringLiteral("Numbered marker")};
+                                      QStringLiteral("Rectangle"),     QStringLiteral("Numbered marker"),
+                                      QStringLiteral("Highlighter"),   QStringLiteral("Crop")};
         QStringList names;
         for (auto* b : m_fx->child<QWidget>("drawingGroup")->findChildren<QToolButton*>()) {
             names << b->accessibleName();
