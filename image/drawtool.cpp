@@ -50,6 +50,8 @@ void TwoPointTool::setHandle(int index, QPoint to) {
 }
 
 void TwoPointTool::spanCorners(QPoint fixed, QPoint moved) {
-    m_start = fixed;
-    m_end = moved;
+    // Top left to bottom right: QRect::normalized() narrows a box given the other way round
+    // by a pixel at each side, and both corners are to stay on the box.
+    m_start = QPoint(std::min(fixed.x(), moved.x()), std::min(fixed.y(), moved.y()));
+    m_end = QPoint(std::max(fixed.x(), moved.x()), std::max(fixed.y(), moved.y()));
 }
