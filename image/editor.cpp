@@ -312,7 +312,8 @@ void Editor::cancelDrag() {
 int Editor::handleAt(QPoint at) const {
     const QList<QPoint> handles = selectionHandles();
     for (int i = int(handles.size()) - 1; i >= 0; --i)
-        if (std::abs(handles[i].x() - at.x()) <= m_slack + 1 && std::abs(handles[i].y() - at.y()) <= m_slack + 1)
+        if (std::abs(handles[i].x() - at.x()) <= m_slack + 1 &&
+            std::abs(handles[i].y() - at.y()) <= m_slack + 1)
             return i;
     return -1;
 }

@@ -5,29 +5,32 @@
 #include "image/picture.h"
 #include "image/textstamp.h"
 
+MarkSlotCommand::MarkSlotCommand(Picture& picture, std::shared_ptr<DrawTool> mark, int index, bool adds,
+                                 const QString& name)
+    : HistoryStep(Kind::Mark, name), m_picture(picture),
+      m_mark(mark ? std::move(mark) : picture.markPointer(index)), m_index(index), m_adds(adds) {}
+
+void MarkSlotCommand::redo() {
+    put(m_adds);
+}
+
+void MarkSlotCommand::undo() {
+    put(!m_adds);
+}
+
+void MarkSlotCommand::put(bool on) {
+    if (on)
+        m_picture.insertMark(m_index, m_mark);
+    else
+        m_picture.takeMark(m_index);
+}
+
 AddMarkCommand::AddMarkCommand(Picture& picture, std::shared_ptr<DrawTool> mark)
-    : HistoryStep(Kind::Mark, mark->placesMarker() ? QStringLiteral("Marker") : QStringLiteral("Draw")),
-      m_picture(picture), m_mark(std::move(mark)), m_index(picture.markCount()) {}
-
-void AddMarkCommand::redo() {
-    m_picture.insertMark(m_index, m_mark);
-}
-
-void AddMarkCommand::undo() {
-    m_picture.takeMark(m_index);
-}
+    : MarkSlotCommand(picture, mark, picture.markCount(), true,
+                      mark->placesMarker() ? QStringLiteral("Marker") : QStringLiteral("Draw")) {}
 
 DeleteMarkCommand::DeleteMarkCommand(Picture& picture, int index)
-    : HistoryStep(Kind::Mark, QStringLiteral("Delete")), m_picture(picture), m_mark(picture.markPointer(index)),
-      m_index(index) {}
-
-void DeleteMarkCommand::redo() {
-    m_picture.takeMark(m_index);
-}
-
-void DeleteMarkCommand::undo() {
-    m_picture.insertMark(m_index, m_mark);
-}
+    : MarkSlotCommand(picture, nullptr, index, false, QStringLiteral("Delete")) {}
 
 ChangeMarkCommand::ChangeMarkCommand(Picture& picture, int index, const QString& name)
     : HistoryStep(Kind::Mark, name), m_picture(picture), m_index(index),

@@ -13,28 +13,34 @@ class Picture;
 // The operations on one mark, each one undo step. Marks are named by their place in the
 // picture's list, which undo and redo keep, as the history is walked strictly back and forth.
 
-class AddMarkCommand : public HistoryStep {
+// A mark put on the picture or taken off it: each is the other's undo.
+class MarkSlotCommand : public HistoryStep {
 public:
-    AddMarkCommand(Picture& picture, std::shared_ptr<DrawTool> mark);
     void redo() override;
     void undo() override;
 
+protected:
+    // Without a mark: the one at `index`.
+    MarkSlotCommand(Picture& picture, std::shared_ptr<DrawTool> mark, int index, bool adds,
+                    const QString& name);
+
 private:
+    void put(bool on);
+
     Picture& m_picture;
     std::shared_ptr<DrawTool> m_mark;
     int m_index;
+    bool m_adds;
 };
 
-class DeleteMarkCommand : public HistoryStep {
+class AddMarkCommand : public MarkSlotCommand {
+public:
+    AddMarkCommand(Picture& picture, std::shared_ptr<DrawTool> mark);
+};
+
+class DeleteMarkCommand : public MarkSlotCommand {
 public:
     DeleteMarkCommand(Picture& picture, int index);
-    void redo() override;
-    void undo() override;
-
-private:
-    Picture& m_picture;
-    std::shared_ptr<DrawTool> m_mark;
-    int m_index;
 };
 
 // A mark changed in place: the one before and the one after swap in the list.

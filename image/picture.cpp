@@ -48,7 +48,8 @@ void Picture::setPixels(const QImage& pixels) {
 }
 
 void Picture::replaceImage(const QImage& image) {
-    m_history.push(std::make_unique<ReplacePictureCommand>(*this, image.convertToFormat(QImage::Format_RGB32)));
+    m_history.push(
+        std::make_unique<ReplacePictureCommand>(*this, image.convertToFormat(QImage::Format_RGB32)));
 }
 
 void Picture::updateFrom(const QImage& screen, const QRect& area) {
@@ -146,7 +147,8 @@ void Picture::paintMarks(QPainter& painter, const QRect& area, int hidden) const
 }
 
 int Picture::markerCount() const {
-    return int(std::count_if(m_marks.begin(), m_marks.end(), [](const auto& m) { return m->placesMarker(); }));
+    return int(
+        std::count_if(m_marks.begin(), m_marks.end(), [](const auto& m) { return m->placesMarker(); }));
 }
 
 void Picture::insertMark(int index, std::shared_ptr<DrawTool> mark) {

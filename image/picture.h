@@ -71,8 +71,7 @@ signals:
     void changed(const QRect& area);
 
 private:
-    friend class AddMarkCommand;
-    friend class DeleteMarkCommand;
+    friend class MarkSlotCommand;
     friend class ChangeMarkCommand;
     friend class InvertCommand;
     friend class ReplacePictureCommand;

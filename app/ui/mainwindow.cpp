@@ -270,7 +270,8 @@ void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) 
 
 void MainWindow::writeSmallScreenCopy(const QString& summary) {
     try {
-        saveImageSafely(m_editor->picture()->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
+        const QString path = QDir::current().filePath(QStringLiteral("t.bmp"));
+        saveImageSafely(m_editor->picture()->image(), path, "bmp");
         m_smallCopyFailure.clear();
     } catch (const std::exception& e) {
         // Told once, beside the capture's summary: the picture itself is fine.

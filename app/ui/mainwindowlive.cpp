@@ -14,8 +14,9 @@ void MainWindow::connectLive() {
     connectGuarded(&m_session, &CaptureSession::liveStarted, this, [this](bool pushes) { showLiveStarted(pushes); });
     connectGuarded(&m_session, &CaptureSession::liveStopped, this, [this] { showLiveStopped(); });
     LiveMirror& live = m_session.live();
-    connectGuarded(&live, &LiveMirror::updated, this,
-                   [this](const QRect& area) { m_editor->updateFromInstrument(m_session.live().screen(), area); });
+    connectGuarded(&live, &LiveMirror::updated, this, [this](const QRect& area) {
+        m_editor->updateFromInstrument(m_session.live().screen(), area);
+    });
     // While Live the editor hands the view's touches on at the instrument's pixels.
     connect(m_editor, &Editor::touchPressed, &live, &LiveMirror::press);
     connect(m_editor, &Editor::touchMoved, &live, &LiveMirror::moveTo);

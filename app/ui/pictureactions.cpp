@@ -43,7 +43,8 @@ bool isPictureFile(const QUrl& url) {
 } // namespace
 
 PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea* viewScroller)
-    : QObject(window), m_window(window), m_editor(editor), m_picture(editor->picture()), m_scroller(viewScroller) {
+    : QObject(window), m_window(window), m_editor(editor), m_picture(editor->picture()),
+      m_scroller(viewScroller) {
     addShortcuts();
     buildDialogs();
     m_window->setAcceptDrops(true);

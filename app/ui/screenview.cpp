@@ -138,13 +138,15 @@ QRect ScreenView::viewRect(const QRect& area) const {
     if (area.isNull())
         return {};
     const QPoint topLeft(int(std::floor(area.left() * m_zoom)), int(std::floor(area.top() * m_zoom)));
-    const QPoint beyond(int(std::ceil((area.right() + 1) * m_zoom)), int(std::ceil((area.bottom() + 1) * m_zoom)));
+    const QPoint beyond(int(std::ceil((area.right() + 1) * m_zoom)),
+                        int(std::ceil((area.bottom() + 1) * m_zoom)));
     return QRect(topLeft, beyond - QPoint(1, 1));
 }
 
 QRect ScreenView::pictureRect(const QRect& area) const {
     const QPoint topLeft = picturePoint(area.topLeft());
-    const QPoint bottomRight = picturePoint(QPointF(area.right() + 1, area.bottom() + 1) - QPointF(1e-6, 1e-6));
+    const QPoint bottomRight =
+        picturePoint(QPointF(area.right() + 1, area.bottom() + 1) - QPointF(1e-6, 1e-6));
     return QRect(topLeft, bottomRight);
 }
 
@@ -169,9 +171,9 @@ void ScreenView::paintEvent(QPaintEvent* event) {
             preview->paint(lp);
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRectF(source.x() * m_zoom, source.y() * m_zoom, source.width() * m_zoom,
-                       source.height() * m_zoom),
-                layer);
+    p.drawImage(
+        QRectF(source.x() * m_zoom, source.y() * m_zoom, source.width() * m_zoom, source.height() * m_zoom),
+        layer);
 
     // The selection is drawn on the screen only, never into the picture.
     const QRect selected = m_editor->selectionBounds();
@@ -184,7 +186,8 @@ void ScreenView::paintEvent(QPaintEvent* event) {
     p.setBrush(Qt::white);
     for (const QPoint& h : m_editor->selectionHandles()) {
         const QPoint centre = viewRect(QRect(h, QSize(1, 1))).center();
-        p.drawRect(QRect(centre - QPoint(handleSize / 2, handleSize / 2), QSize(handleSize - 1, handleSize - 1)));
+        p.drawRect(
+            QRect(centre - QPoint(handleSize / 2, handleSize / 2), QSize(handleSize - 1, handleSize - 1)));
     }
 }
 

@@ -7,7 +7,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
-ZoomActions::ZoomActions(QMainWindow* window, ScreenView* view) : QObject(window), m_window(window), m_view(view) {
+ZoomActions::ZoomActions(QMainWindow* window, ScreenView* view)
+    : QObject(window), m_window(window), m_view(view) {
     m_fit = add("zoomFitAction", QStringLiteral("Fit to window"), {QKeySequence(Qt::CTRL | Qt::Key_0)});
     m_actual = add("zoomActualAction", QStringLiteral("100 %"), {QKeySequence(Qt::CTRL | Qt::Key_1)});
     // Ctrl+= is the key of the plus sign on most layouts; the keypad's plus works too.

@@ -77,14 +77,16 @@ private slots:
     void operationIsOneStep_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("operation");
-        const QStringList kinds = {"line", "arrow", "rectangle", "ellipse", "freehand", "highlighter", "marker", "text"};
+        const QStringList kinds = {"line",     "arrow",       "rectangle", "ellipse",
+                                   "freehand", "highlighter", "marker",    "text"};
         for (const QString& kind : kinds)
             for (const char* op : {"add", "move", "restyle", "delete"})
                 QTest::addRow("%s %s", op, qPrintable(kind)) << kind << QString::fromLatin1(op);
         for (const char* kind : {"line", "arrow"})
             QTest::addRow("reshape %s end", kind) << QString::fromLatin1(kind) << QStringLiteral("reshape");
         for (const char* kind : {"rectangle", "ellipse"})
-            QTest::addRow("reshape %s corner", kind) << QString::fromLatin1(kind) << QStringLiteral("reshape");
+            QTest::addRow("reshape %s corner", kind)
+                << QString::fromLatin1(kind) << QStringLiteral("reshape");
         QTest::newRow("edit text") << QStringLiteral("text") << QStringLiteral("edit text");
     }
     void operationIsOneStep() {
@@ -108,7 +110,8 @@ private slots:
             expected = withMarks([&](Picture& p) { p.commit(*drawn(kind, p, from, to, red)); });
         } else if (operation == QLatin1String("move")) {
             picture.moveMark(0, offset);
-            expected = withMarks([&](Picture& p) { p.commit(*drawn(kind, p, from + offset, to + offset, red)); });
+            expected =
+                withMarks([&](Picture& p) { p.commit(*drawn(kind, p, from + offset, to + offset, red)); });
         } else if (operation == QLatin1String("restyle")) {
             picture.restyleMark(0, green);
             expected = withMarks([&](Picture& p) { p.commit(*drawn(kind, p, from, to, green)); });
@@ -132,7 +135,8 @@ private slots:
             picture.reshapeMark(0, 0, corner);
             if (kind == QLatin1String("rectangle")) {
                 // As if dragged over that box from the start.
-                expected = withMarks([&](Picture& p) { p.commit(*drawn(kind, p, box.topLeft(), box.bottomRight(), red)); });
+                expected = withMarks(
+                    [&](Picture& p) { p.commit(*drawn(kind, p, box.topLeft(), box.bottomRight(), red)); });
             } else {
                 expected = blank();
                 QPainter p(&expected);

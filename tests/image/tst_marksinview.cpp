@@ -38,7 +38,9 @@ class TestMarksInView : public QObject {
     Picture* picture() { return editor()->picture(); }
     QImage image() { return m_fx->picture(); }
     int steps() { return picture()->history()->count(); }
-    void chooseTool(const char* button) { QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton); }
+    void chooseTool(const char* button) {
+        QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton);
+    }
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mousePress(view(), Qt::LeftButton, modifiers, from);
         QTest::mouseMove(view(), (from + to) / 2);
@@ -50,7 +52,9 @@ class TestMarksInView : public QObject {
         m_fx->child<QLineEdit>("labelEdit")->setText(text);
         QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, at);
     }
-    void trigger(const char* action) { m_fx->window().findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
+    void trigger(const char* action) {
+        m_fx->window().findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    }
     // The picture as it was with this one mark made from scratch: undo everything, make it.
     QImage madeAfresh(const std::function<void()>& make) {
         while (picture()->history()->canUndo())
@@ -285,7 +289,8 @@ private slots:
         QSignalSpy pressed(editor(), &Editor::touchPressed);
         QSignalSpy released(editor(), &Editor::touchReleased);
         QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {800, 480});
-        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {1700, 2000}); // outside: lifted at the edge
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier,
+                            {1700, 2000}); // outside: lifted at the edge
         QCOMPARE(pressed.size(), 1);
         QCOMPARE(pressed.first().at(0).toPoint(), QPoint(160, 120));
         QCOMPARE(released.first().at(0).toPoint(), QPoint(319, 239));
