@@ -220,6 +220,25 @@ private slots:
         QCOMPARE(picture.size(), area.size());
     }
 
+    // The instrument's live updates go under the marks: the marks stay whole on top, inverted
+    // pictures take the update inverted, and no step is made.
+    void liveUpdatesGoUnderTheMarks() {
+        Picture picture;
+        picture.setImage(blank());
+        const DrawStyle red = styleOf(QColor(255, 0, 0), 3);
+        picture.commit(*drawn("line", picture, {0, 100}, {399, 100}, red));
+        picture.invertColors();
+        QImage screen = blank();
+        screen.fill(QColor(200, 100, 0));
+        picture.updateFrom(screen, QRect(0, 0, 400, 150));
+        QCOMPARE(picture.history()->count(), 2);
+        QCOMPARE(picture.pixels().pixel(50, 50), qRgb(55, 155, 255));
+        QCOMPARE(picture.image().pixel(50, 50), qRgb(55, 155, 255));
+        QCOMPARE(picture.image().pixel(50, 100), qRgb(0, 255, 255)); // the line, inverted, on top
+        QCOMPARE(picture.pixels().pixel(50, 100), qRgb(55, 155, 255));
+        QCOMPARE(picture.image().pixel(50, 200), blank().pixel(0, 0) ^ 0x00ffffff);
+    }
+
     // Labels keep several lines; one line is the label as it always was.
     void textStampLines() {
         const DrawStyle style = styleOf(QColor(255, 0, 0), 1);
