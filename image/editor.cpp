@@ -260,6 +260,10 @@ void Editor::select(int index) {
         return;
     m_selected = index;
     emit overlayChanged();
+    if (m_selected >= 0) {
+        m_style = m_picture->mark(m_selected).style();
+        emit styleTaken(m_style);
+    }
 }
 
 void Editor::deselect() {

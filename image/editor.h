@@ -90,6 +90,8 @@ signals:
     void touchMoved(QPoint to);
     void touchReleased(QPoint at, bool longPress);
     void textEditRequested(int index);
+    // A mark was selected: its style is now the one new marks and the controls take.
+    void styleTaken(const DrawStyle& style);
     void modeChanged();
 
 private:

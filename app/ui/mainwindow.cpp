@@ -336,8 +336,21 @@ void MainWindow::connectTools() {
         connect(b, &ColorButton::colorChanged, this, restyle);
     for (QSpinBox* box : {m_lineWidthBox, m_fontSizeBox})
         connect(box, &QSpinBox::valueChanged, this, restyle);
+    // A selected mark shows its style in the controls, which then go on from it.
+    connect(m_editor, &Editor::styleTaken, this, [this](const DrawStyle& style) { showStyle(style); });
     m_editor->setStyle(currentStyle());
     m_editor->setLabelText(m_labelEdit->text());
+}
+
+void MainWindow::showStyle(const DrawStyle& style) {
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_lineColorButton), QSignalBlocker(m_lineWidthBox),
+                                       QSignalBlocker(m_textColorButton), QSignalBlocker(m_textBackgroundButton),
+                                       QSignalBlocker(m_fontSizeBox)};
+    m_lineColorButton->setColor(style.lineColor);
+    m_lineWidthBox->setValue(style.lineWidth);
+    m_textColorButton->setColor(style.textColor);
+    m_textBackgroundButton->setColor(style.textBackground);
+    m_fontSizeBox->setValue(style.fontSize);
 }
 
 void MainWindow::setStatusText(const QString& text) {

@@ -77,6 +77,7 @@ private:
     void setStatusText(const QString& text);
     DrawStyle currentStyle() const;
     void connectTools();
+    void showStyle(const DrawStyle& style);
     void connectLive();
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;

@@ -171,11 +171,15 @@ private slots:
         QVERIFY(image() != line);
     }
 
-    // The controls restyle the selected mark, only in what they set.
+    // The controls show the selected mark's style and restyle it, only in what they set.
     void controlsRestyleTheSelection() {
         chooseTool("rectangleToolButton");
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(3);
         drag({100, 100}, {300, 200});
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(1);
         click({100, 150});
+        QCOMPARE(m_fx->child<QSpinBox>("lineWidthBox")->value(), 3);
+        QCOMPARE(steps(), 1);
         m_fx->child<QSpinBox>("lineWidthBox")->setValue(5);
         QCOMPARE(steps(), 2);
         QCOMPARE(picture()->mark(0).style().lineWidth, 5);
