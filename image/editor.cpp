@@ -62,6 +62,12 @@ void Editor::setStyle(const DrawStyle& style) {
         m_picture->restyleMark(m_selected, restyled);
 }
 
+void Editor::startWith(const QImage& image) {
+    cancelDrag();
+    deselect();
+    m_picture->setImage(image);
+}
+
 void Editor::takePicture(const QImage& image) {
     emit aboutToChangePicture();
     cancelDrag();

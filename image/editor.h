@@ -36,6 +36,8 @@ public:
     // What a right click places as a label.
     void setLabelText(const QString& text) { m_labelText = text; }
 
+    // The picture to start with (a blank of the model's size): the history starts afresh.
+    void startWith(const QImage& image);
     // The picture the user brings (a file, the clipboard, a drop): Live ends first.
     void takePicture(const QImage& image);
     // A capture; while `live` it begins the live picture, which later frames update in place.

@@ -200,7 +200,7 @@ void MainWindow::resetPicture() {
     const ModelInfo& m = modelAt(m_session.model());
     QImage blank(m.width(), m.height(), QImage::Format_RGB32);
     blank.fill(Qt::white);
-    m_editor->picture()->setImage(blank);
+    m_editor->startWith(blank);
 }
 
 QString MainWindow::typedDevice() const {
