@@ -139,8 +139,8 @@ void Editor::press(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoi
     if (button != Qt::LeftButton || m_drag != Drag::None)
         return;
     m_dragFrom = at;
-    // Shift draws over a mark instead of taking it.
-    if (!(modifiers & Qt::ShiftModifier)) {
+    // Shift draws over a mark instead of taking it; a crop may start anywhere.
+    if (!(modifiers & Qt::ShiftModifier) && m_tool != Crop) {
         if ((m_handle = handleAt(at)) >= 0) {
             m_drag = Drag::Reshaping;
             m_ghost = m_picture->mark(m_selected).clone();

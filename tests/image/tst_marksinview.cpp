@@ -230,8 +230,9 @@ private slots:
         QCOMPARE(image().pixel(200, 115), white);
     }
 
+    // The crop's box may start on a mark: it is cut, not moved.
     void cropCutsThePictureAndUndoes() {
-        placeLabel(QStringLiteral("dip"), {150, 150});
+        placeLabel(QStringLiteral("dip"), {95, 115});
         const QImage whole = image();
         chooseTool("cropToolButton");
         drag({100, 120}, {399, 319});
