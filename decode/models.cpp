@@ -10,7 +10,7 @@ const std::vector<ModelInfo>& modelTable() {
                    PFA = InstrumentFamily::TinyPfa;
     constexpr auto shell = WireProtocol::TextShell, binary = WireProtocol::V2Binary;
     static const std::vector<ModelInfo> table{
-        {"NanoVNA-F v3,1", "F v3.1", {800, 480, true, false, false}, false, F, shell, false},
+        {"NanoVNA-F v3,1", "F v3.1", {800, 480, true, false, false}, false, F, shell, false, "NanoVNA-F_V3"},
         {"NanoVNA-F v2.2", "F v2.2", {800, 480, true, true, true}, false, F, shell, false},
         {"NanoVNA-H 4", "H 4", {480, 320, false, false, false}, true, DH, shell, true},
         // Every 320 x 240 NanoVNA: the original, -H and -D on the F072 board.
@@ -21,7 +21,8 @@ const std::vector<ModelInfo>& modelTable() {
         // Stored settings name models by index too: new rows go below.
         {"SV4401A", "SV4401A", {1024, 600, true, false, false}, false, SV, shell, false, "SV4401A"},
         {"SV6301A", "SV6301A", {1024, 600, true, false, false}, false, SV, shell, false, "SV6301A"},
-        {"JNCRadio VNA 3G", "JNCRadio VNA 3G", {800, 480, true, false, false}, false, JNC, shell, false},
+        {"JNCRadio VNA 3G", "JNCRadio VNA 3G", {800, 480, true, false, false}, false, JNC, shell, false,
+         "JNCRadio_VNA_3G"},
         // Whether its firmware pushes the screen is not known: Live polls.
         {"tinyPFA", "tinyPFA", {480, 320, false, false, false}, true, PFA, shell, false},
     };
