@@ -39,6 +39,12 @@ const ModelInfo& modelAt(int model) {
     return modelTable()[size_t(model)];
 }
 
+QString modelNote(const ModelInfo& model) {
+    if (model.protocol == WireProtocol::V2Binary)
+        return QStringLiteral("Screen of the size each reply names");
+    return QStringLiteral("Screen %1 x %2").arg(model.width()).arg(model.height());
+}
+
 std::optional<int> findModelBySettingsName(const QString& name) {
     for (int i = 0; i < modelCount(); ++i)
         if (name == QLatin1String(modelTable()[size_t(i)].settingsName))

@@ -55,6 +55,8 @@ const std::vector<ModelInfo>& modelTable();
 int modelCount();
 // Throws PanelError outside the table.
 const ModelInfo& modelAt(int model);
+// A line about the model for the "Hardware" group: its screen.
+QString modelNote(const ModelInfo& model);
 // Exact, case-sensitive match of the settings name.
 std::optional<int> findModelBySettingsName(const QString& name);
 // The one model of this family with this screen (any screen when `screen` is empty); none when

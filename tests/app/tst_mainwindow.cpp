@@ -9,11 +9,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -62,7 +62,7 @@ private slots:
 
         auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
         QCOMPARE(hardware->currentIndex(), item);
-        QVERIFY(hardware->item(item)->isChecked());
+        QCOMPARE(hardware->list()->currentIndex(), item);
         QCOMPARE(fx.view()->size(), view);
         QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), view + QSize(4, 4));
         QCOMPARE(fx.picture().size(), view);
@@ -98,8 +98,9 @@ private slots:
         for (const auto& [name, caption] : captions)
             QCOMPARE(fx.child<QPushButton>(name)->text(), caption);
         auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
-        QCOMPARE(hardware->item(0)->text(), QStringLiteral("NanoVNA-F v3,1"));
-        QCOMPARE(hardware->item(3)->text(), QStringLiteral("NanoVNA H (2.8\")"));
+        QCOMPARE(hardware->list()->itemText(0), QStringLiteral("NanoVNA-F v3,1"));
+        QCOMPARE(hardware->list()->itemText(3), QStringLiteral("NanoVNA H (2.8\")"));
+        QCOMPARE(hardware->list()->count(), modelCount());
         // The view shows the blank picture.
         QCOMPARE(fx.picture().pixel(400, 240), qRgb(255, 255, 255));
         QCOMPARE(fx.shown(), fx.picture());

@@ -7,11 +7,12 @@
 #include "app/ui/screenview.h"
 #include "image/picture.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -65,9 +66,12 @@ QString WindowFixture::statusText() const {
 }
 
 void WindowFixture::selectModel(int model) const {
-    // On the round indicator: a radio button takes clicks on its indicator and caption only.
-    QRadioButton* item = child<HardwareGroup>("hardwareGroup")->item(model);
-    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(8, item->height() / 2));
+    // As a user does: the list opens, and a click on the model chooses it.
+    QComboBox* list = child<HardwareGroup>("hardwareGroup")->list();
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    const QRect at = items->visualRect(items->model()->index(model, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
 }
 
 void WindowFixture::openPort(const QString& device) const {
