@@ -35,7 +35,7 @@ int touchLongPressMs(const StandInFamilyInfo& family) {
     return family.firmware == FirmwareKind::TinySa ? 500 : 0;
 }
 
-// tinySA's "<project>_v1.4-252-g..." as one figure (10400252), 0 when it is not of that form.
+// tinySA's "<project>_v1.4-252-g..." as one figure (1040252), 0 when it is not of that form.
 int tinySaBuild(const QString& version) {
     static const QRegularExpression pattern(QStringLiteral("_v(\\d+)\\.(\\d+)-(\\d+)"));
     const auto m = pattern.match(version);
@@ -333,7 +333,7 @@ bool InstrumentFirmware::compressesWithArgument() const {
     case FirmwareKind::NanoVnaX: // from 0.9.91 the argument is ignored
         return m_parsedVersion.patch() >= 1 && m_parsedVersion.patch() <= 90;
     case FirmwareKind::TinySa: // reported of the Ultra from 1.4-252 on
-        return m_family.family == StandInFamily::TinySaUltra && tinySaBuild(m_version) >= 10400252;
+        return m_family.family == StandInFamily::TinySaUltra && tinySaBuild(m_version) >= 1040252;
     default:
         return false;
     }
