@@ -21,7 +21,13 @@ const std::vector<ModelInfo>& modelTable() {
         // Stored settings name models by index too: new rows go below.
         {"SV4401A", "SV4401A", {1024, 600, true, false, false}, false, SV, shell, false, "SV4401A"},
         {"SV6301A", "SV6301A", {1024, 600, true, false, false}, false, SV, shell, false, "SV6301A"},
-        {"JNCRadio VNA 3G", "JNCRadio VNA 3G", {800, 480, true, false, false}, false, JNC, shell, false,
+        {"JNCRadio VNA 3G",
+         "JNCRadio VNA 3G",
+         {800, 480, true, false, false},
+         false,
+         JNC,
+         shell,
+         false,
          "JNCRadio_VNA_3G"},
         // Whether its firmware pushes the screen is not known: Live polls.
         {"tinyPFA", "tinyPFA", {480, 320, false, false, false}, true, PFA, shell, false},

@@ -150,7 +150,8 @@ void MainWindow::buildLayout() {
         captions << QString::fromLatin1(m.caption);
         notes << modelNote(m);
     }
-    m_hardware = named(new HardwareGroup(QStringLiteral("Hardware"), captions, notes, client), "hardwareGroup");
+    m_hardware =
+        named(new HardwareGroup(QStringLiteral("Hardware"), captions, notes, client), "hardwareGroup");
     m_hardware->setGeometry(810, 40, 174, 178);
 
     buildToolGroups();

@@ -148,14 +148,17 @@ void TestIdentification::replies_data() {
     QTest::newRow("SV4401A by name") << "SV4401A\nsn: 1234"
                                      << "version?" << InstrumentFamily::Sysjoint << QSize(1024, 600)
                                      << modelNamed("SV4401A") << false << "SV4401A, 1024 x 600";
-    QTest::newRow("SV6301A by name") << "Model SV6301A" << "" << InstrumentFamily::Sysjoint << QSize(1024, 600)
+    QTest::newRow("SV6301A by name") << "Model SV6301A"
+                                     << "" << InstrumentFamily::Sysjoint << QSize(1024, 600)
                                      << modelNamed("SV6301A") << false << "SV6301A, 1024 x 600";
     QTest::newRow("JNCRadio VNA 3G by name")
-        << "JNCRadio_VNA_3G" << "version?" << InstrumentFamily::JncRadio << QSize(800, 480)
-        << modelNamed("JNCRadio VNA 3G") << false << "JNCRadio VNA 3G, 800 x 480";
+        << "JNCRadio_VNA_3G"
+        << "version?" << InstrumentFamily::JncRadio << QSize(800, 480) << modelNamed("JNCRadio VNA 3G")
+        << false << "JNCRadio VNA 3G, 800 x 480";
     QTest::newRow("NanoVNA-F V3 names its layout")
-        << "NanoVNA-F_V3\nDEEPELEC" << "version?" << InstrumentFamily::NanoVnaF << QSize(800, 480)
-        << modelNamed("F v3.1") << false << "NanoVNA-F v3,1, 800 x 480";
+        << "NanoVNA-F_V3\nDEEPELEC"
+        << "version?" << InstrumentFamily::NanoVnaF << QSize(800, 480) << modelNamed("F v3.1") << false
+        << "NanoVNA-F v3,1, 800 x 480";
     QTest::newRow("NanoVNA-F named by its maker")
         << "Model: NanoVNA-F\nDEEPELEC"
         << "" << InstrumentFamily::NanoVnaF << QSize(800, 480) << -1 << false << "NanoVNA-F, 800 x 480";
@@ -204,7 +207,8 @@ void TestIdentification::compressedCaptureGate_data() {
     QTest::newRow("a D board line and a 0.9 number, no X line") << board << "0.9.102" << false;
     QTest::newRow("tinySA Ultra 1.4-240, raw by header") << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << true;
     QTest::newRow("tinySA basic never paints") << tinySaInfo << "tinySA_v1.4-240-gf5d5bed" << true;
-    QTest::newRow("SV4401A") << "SV4401A" << "" << false;
+    QTest::newRow("SV4401A") << "SV4401A"
+                             << "" << false;
     QTest::newRow("unknown firmware claiming 2.0") << "info?"
                                                    << "v2.0.0" << false;
 }
@@ -269,16 +273,16 @@ void TestIdentification::descriptorAndReplies_data() {
     QTest::newRow("tinyPFA answering as a tinySA")
         << pfa << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << modelNamed("tinyPFA")
         << "tinyPFA, firmware tinySA4_v1.4-240, 480 x 320";
-    QTest::newRow("tinyPFA, nothing answered") << pfa << "info?" << "version?" << modelNamed("tinyPFA")
-                                               << "tinyPFA, 480 x 320";
+    QTest::newRow("tinyPFA, nothing answered") << pfa << "info?"
+                                               << "version?" << modelNamed("tinyPFA") << "tinyPFA, 480 x 320";
     QTest::newRow("tinySA4 descriptor, replies agree")
         << ultra << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << modelNamed("tinySA Ultra")
         << "tinySA ULTRA+ ZS407, firmware tinySA4_v1.4-240, 480 x 320";
     // The replies outrank an ordinary descriptor: the SV4401A reportedly has the V2's ids.
-    QTest::newRow("V2 ids, SV4401A shell") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << "SV4401A" << ""
-                                           << modelNamed("SV4401A") << "SV4401A, 1024 x 600";
-    QTest::newRow("V2 ids, nothing answered") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << "" << ""
-                                              << modelNamed("V2") << "NanoVNA V2 / LiteVNA";
+    QTest::newRow("V2 ids, SV4401A shell") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << "SV4401A"
+                                           << "" << modelNamed("SV4401A") << "SV4401A, 1024 x 600";
+    QTest::newRow("V2 ids, nothing answered") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << ""
+                                              << "" << modelNamed("V2") << "NanoVNA V2 / LiteVNA";
 }
 
 void TestIdentification::descriptorAndReplies() {

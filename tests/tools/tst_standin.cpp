@@ -153,8 +153,8 @@ void TestStandIn::shellExchange_data() {
     QTest::newRow("SV4401A has no version command")
         << StandInFamily::Sv4401a << "" << QByteArray("version\r") << "version\r\nversion?\r\n" + p;
     // Its firmware's own texts are not known: nothing is made up.
-    QTest::newRow("tinyPFA refuses info") << StandInFamily::TinyPfa << "" << QByteArray("info\r")
-                                          << "info\r\ninfo?\r\n" + p;
+    QTest::newRow("tinyPFA refuses info")
+        << StandInFamily::TinyPfa << "" << QByteArray("info\r") << "info\r\ninfo?\r\n" + p;
     QTest::newRow("backspace takes back a character")
         << StandInFamily::NanoVnaH4 << "" << QByteArray("versionx\bx\x7f\r")
         << "versionx\b \bx\b \b\r\n1.2.46\r\n" + p;
@@ -206,10 +206,14 @@ void TestStandIn::infoText_data() {
                                   << "Version: 0.9.102 [p:401, IF:12k, ADC:384k, Lcd:480x320]";
     QTest::newRow("NanoVNA-X 2.8 inch") << StandInFamily::NanoVnaXH << "Board: NanoVNA"
                                         << "Version: 0.9.102 [p:101, IF:12k, ADC:192k, Lcd:320x240]";
-    QTest::newRow("NanoVNA-F V3") << StandInFamily::NanoVnaFV3 << "NanoVNA-F_V3" << "";
-    QTest::newRow("SV4401A") << StandInFamily::Sv4401a << "SV4401A" << "";
-    QTest::newRow("SV6301A") << StandInFamily::Sv6301a << "SV6301A" << "";
-    QTest::newRow("JNCRadio VNA 3G") << StandInFamily::JncVna3g << "JNCRadio_VNA_3G" << "";
+    QTest::newRow("NanoVNA-F V3") << StandInFamily::NanoVnaFV3 << "NanoVNA-F_V3"
+                                  << "";
+    QTest::newRow("SV4401A") << StandInFamily::Sv4401a << "SV4401A"
+                             << "";
+    QTest::newRow("SV6301A") << StandInFamily::Sv6301a << "SV6301A"
+                             << "";
+    QTest::newRow("JNCRadio VNA 3G") << StandInFamily::JncVna3g << "JNCRadio_VNA_3G"
+                                     << "";
 }
 
 void TestStandIn::infoText() {

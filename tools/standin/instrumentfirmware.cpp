@@ -72,7 +72,8 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
     if (m_family.firmware == FirmwareKind::NanoVnaX &&
         (!m_parsedVersion.isValid() || m_parsedVersion.major() != 0 || m_parsedVersion.minor() != 9))
         throw PanelError(
-            QStringLiteral("NanoVNA-X prints its version as a number such as 0.9.102, not \"%1\"").arg(m_version));
+            QStringLiteral("NanoVNA-X prints its version as a number such as 0.9.102, not \"%1\"")
+                .arg(m_version));
     initRegisters();
 }
 
@@ -258,7 +259,8 @@ void InstrumentFirmware::capture(const QList<QByteArray>& args, Output& out) {
         appendRows(c.rows, out);
         return;
     }
-    if (!args.isEmpty() && m_family.firmware == FirmwareKind::NanoVnaD && m_parsedVersion.drawsCaptureArgument())
+    if (!args.isEmpty() && m_family.firmware == FirmwareKind::NanoVnaD &&
+        m_parsedVersion.drawsCaptureArgument())
         m_screen.drawArgumentText(QString::fromLatin1(args.join(' ')));
     appendRows(StandInWire::splitRows(rawFrame(), 2 * m_family.frame.width), out);
 }
@@ -354,7 +356,8 @@ QByteArray InstrumentFirmware::infoText() const {
     case FirmwareKind::NanoVnaX:
         return lines({QStringLiteral("Board: ") + board,
                       QStringLiteral("NanoVNA-X maintainer: @momentics <momentics@gmail.com>"),
-                      lcdVersionLine(m_version, f303, size), QStringLiteral("Build Time: Jan 12 2026 - 18:40:02")});
+                      lcdVersionLine(m_version, f303, size),
+                      QStringLiteral("Build Time: Jan 12 2026 - 18:40:02")});
     case FirmwareKind::NanoVnaD:
         return lines({QStringLiteral("Board: ") + board,
                       QStringLiteral("2019-2024 Copyright @DiSlord (based on @edy555 source)"),

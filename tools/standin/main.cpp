@@ -68,11 +68,12 @@ int main(int argc, char* argv[]) {
          QStringLiteral("name"),
          QStringLiteral("0")},
         {QStringLiteral("firmware"),
-         QStringLiteral("Firmware version to report (NanoVNA-D: a number such as \"1.2.46\", \"1.2.29\", "
-                        "\"1.0.45\"; NanoVNA-X: \"0.9.90\", \"0.9.102\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). "
-                        "\"capture rle\" is compressed from NanoVNA-D 1.2.38 on, by NanoVNA-X 0.9.1 to 0.9.90 "
-                        "and by the tinySA Ultra from tinySA4_v1.4-252; NanoVNA-D 1.2.17 to 1.2.37 draw the "
-                        "argument on the screen; live screen from NanoVNA-D 1.2.00 and on NanoVNA-X's H4 build."),
+         QStringLiteral(
+             "Firmware version to report (NanoVNA-D: a number such as \"1.2.46\", \"1.2.29\", "
+             "\"1.0.45\"; NanoVNA-X: \"0.9.90\", \"0.9.102\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). "
+             "\"capture rle\" is compressed from NanoVNA-D 1.2.38 on, by NanoVNA-X 0.9.1 to 0.9.90 "
+             "and by the tinySA Ultra from tinySA4_v1.4-252; NanoVNA-D 1.2.17 to 1.2.37 draw the "
+             "argument on the screen; live screen from NanoVNA-D 1.2.00 and on NanoVNA-X's H4 build."),
          QStringLiteral("version")},
         {QStringLiteral("no-info"), QStringLiteral("NanoVNA-F: answer \"info?\" as firmware without it.")},
         {QStringLiteral("byte-rate"),
