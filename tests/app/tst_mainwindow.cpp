@@ -5,6 +5,7 @@
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
 #include "app/ui/screenview.h"
+#include "decode/models.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -143,6 +145,15 @@ private slots:
         QCOMPARE(fx.view()->size(), QSize(320, 240));
         QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(324, 244));
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
+        // The SV's 1024 x 600 screen scrolls inside the view's room; the panels stay in sight.
+        fx.selectModel(*findModelBySettingsName(QStringLiteral("SV4401A")));
+        QCOMPARE(fx.picture().size(), QSize(1024, 600));
+        QCOMPARE(fx.child<QLabel>("hardwareNote")->text(), QStringLiteral("Screen 1024 x 600"));
+        const QRect view = fx.child<QScrollArea>("viewScroller")->geometry();
+        QCOMPARE(view.size(), QSize(806, 486));
+        for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
+            QVERIFY2(!view.intersects(fx.child<QWidget>(panel)->geometry()), panel);
+        QVERIFY(fx.iniContent().contains("Type=SV4401A\r\n"));
     }
 
     // Neither choosing a model nor a screenshot refused at once touches a marked picture: the
