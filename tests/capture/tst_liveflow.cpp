@@ -100,9 +100,15 @@ private slots:
 
     // A click on the enlarged 800 x 480 view lands on the instrument's own pixel, and the mark
     // it leaves comes back as a push.
+    void clickTouchesTheInstrument_data() {
+        QTest::addColumn<StandInFamily>("family");
+        QTest::newRow("NanoVNA-D") << StandInFamily::NanoVnaH4;
+        QTest::newRow("NanoVNA-X") << StandInFamily::NanoVnaXH4;
+    }
     void clickTouchesTheInstrument() {
+        QFETCH(StandInFamily, family);
         FakeInstrument::Options options;
-        options.family = StandInFamily::NanoVnaH4;
+        options.family = family;
         options.liveIntervalMs = 100000; // a still screen: only the touch changes it
         goLive(options, true);
         if (QTest::currentTestFailed())
