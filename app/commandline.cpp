@@ -61,8 +61,10 @@ QString comparableName(const QString& name) {
 // Names users meet outside the settings file and the captions: the stand-in's families, the
 // firmware's own names. Each is a comparableName().
 const std::pair<const char*, const char*> modelAliases[] = {
-    {"h", "Tavro"},    {"nanovnah", "Tavro"}, {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
-    {"litevna", "V2"}, {"nanovnav2", "V2"},   {"tinysa4", "tinySA Ultra"},
+    {"h", "Tavro"},           {"nanovnah", "Tavro"},      {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
+    {"litevna", "V2"},        {"nanovnav2", "V2"},        {"tinysa4", "tinySA Ultra"}, {"xh4", "H 4"},
+    {"xh", "Tavro"},          {"nanovnaxh4", "H 4"},      {"nanovnaxh28", "Tavro"},    {"fv3", "F v3.1"},
+    {"nanovnafv3", "F v3.1"}, {"jnc", "JNCRadio VNA 3G"},
 };
 
 // The extensions a picture is written with; anything else would be PNG bytes under a false name.

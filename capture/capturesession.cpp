@@ -314,8 +314,13 @@ bool CaptureSession::retryAsModelOfSize(qint64 pixelBytes) {
         const ModelInfo& m = modelAt(i);
         if (m.protocol != WireProtocol::TextShell || m.frame.pixelBytes() != pixelBytes)
             continue;
-        if (found >= 0 && modelAt(found).family != m.family)
-            return false; // two families send this size: the user must choose
+        // What the probe learnt narrows it down (the NanoVNA-F and JNCRadio share a size).
+        if (m_identity.family != InstrumentFamily::Unknown && m.family != m_identity.family)
+            continue;
+        // Two families send this size, or two models of one family that only names tell apart
+        // (SV4401A, SV6301A): the user must choose.
+        if (found >= 0 && (modelAt(found).family != m.family || m.family != InstrumentFamily::NanoVnaF))
+            return false;
         if (found < 0)
             found = i;
     }

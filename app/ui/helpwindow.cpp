@@ -28,11 +28,15 @@ settings.</li>
 <li><b>Get screenshot</b> (F5). The picture appears when the whole screen has arrived; the status bar
 says how it came, or what went wrong and what to check.</li>
 </ol>
-<p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480.</p>
+<p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480. The models: NanoVNA-F v3.1
+(also the NanoVNA-F V3) and v2.2, NanoVNA-H 4 and the 2.8-inch NanoVNA (NanoVNA-D or NanoVNA-X
+firmware), tinySA and tinySA Ultra, NanoVNA V2 / LiteVNA, SV4401A and SV6301A (1024 x 600: the view
+scrolls), JNCRadio VNA 3G, and tinyPFA (known by its USB name only). Where the firmware can, the screen
+comes compressed.</p>
 
 <h2>Live and touch</h2>
 <p><b>Live</b> (F6) mirrors the instrument's display as it changes. Where the firmware pushes its screen
-(NanoVNA-D / -H 1.2.00 and later, tinySA), the view is the instrument's touch screen: a click taps it,
+(NanoVNA-D / -H 1.2.00 and later, NanoVNA-X on the NanoVNA-H 4, tinySA), the view is the instrument's touch screen: a click taps it,
 a drag slides over it, and the right button gives a long press. Other firmware is captured again and
 again, without touch. F6 again, <b>Get screenshot</b>, another model or closing the port ends Live;
 the last picture stays to mark up, copy and save.</p>
@@ -81,7 +85,7 @@ panelsnap capture -o - &gt; shot.png         the picture on standard output
 panelsnap ports --probe                    the serial ports and what is on them
 panelsnap serve -p /dev/ttyACM0 -p /dev/ttyACM1   both screens to any browser</pre>
 <p><i>-m</i> takes the names of the <b>Hardware</b> list, the settings names and short names such as
-H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
+H4, X-H4, F-V3 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
 1 when no screen came, 2 for wrong usage, 3 when the file could not be written.
 <i>panelsnap --help</i> and <i>man panelsnap</i> say more.</p>
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ui/hardwaregroup.h"
 #include "app/ui/pictureactions.h"
 #include "app/ui/screenview.h"
 #include "image/picture.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,7 +23,6 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -517,7 +518,7 @@ private slots:
         key(QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(image().size(), QSize(480, 320));
         QCOMPARE(qGray(image().pixel(240, 160)), 0);
-        QVERIFY(m_fx->window().findChildren<QRadioButton*>().at(4)->isChecked());
+        QCOMPARE(m_fx->child<HardwareGroup>("hardwareGroup")->list()->currentIndex(), 4);
     }
 
     void droppedFileOpensAndDragCarriesThePicture() {

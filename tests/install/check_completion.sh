@@ -63,7 +63,7 @@ expect "--view-only" panelsnap serve --v
 expect "--scale --seconds" panelsnap record --s
 expect "--cert --help --key --listen --model --port --token --view-only" panelsnap serve --
 # Values: models (spaces escaped, or left to an open quote), ports, files, numbers.
-expect 'tinySA tinySA\ Ultra' panelsnap capture -m tiny
+expect 'tinyPFA tinySA tinySA\ Ultra' panelsnap capture -m tiny
 expect 'tinySA Ultra' panelsnap capture -m '"tinySA U'
 expect 'H\ 4' panelsnap capture --model = h
 expect 'F\ v2.2 F\ v3.1' panelsnap record -m F

@@ -77,6 +77,7 @@ private:
     QByteArray infoText() const;
     QByteArray versionReply() const;
     bool hasLiveScreen() const;
+    bool compressesWithArgument() const;
     void initRegisters();
 
     FirmwareSetup m_setup;

@@ -4,7 +4,8 @@
 # the bash-completion package loads it on demand from share/bash-completion/completions.
 
 # The names -m takes, as in the settings file; the program accepts them in any letter case.
-_panelsnap_model_names=("F v3.1" "F v2.2" "H 4" "Tavro" "tinySA" "tinySA Ultra" "V2" "auto")
+_panelsnap_model_names=("F v3.1" "F v2.2" "H 4" "Tavro" "tinySA" "tinySA Ultra" "V2" "SV4401A" "SV6301A"
+    "JNCRadio VNA 3G" "tinyPFA" "auto")
 
 # Fills COMPREPLY with the words of "$@" that start with $cur, in any letter case. Words with
 # spaces are escaped, unless the user opened a quote: then readline closes it.
