@@ -50,6 +50,12 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
             QStringLiteral("A NanoVNA-D prints its version as a number such as 1.2.46, not \"%1\"")
                 .arg(m_version));
     initRegisters();
+    if (SdCard::hasCardCommands(m_family)) {
+        if (setup.noCard)
+            m_card.emplace(m_family);
+        else
+            m_card.emplace(m_family, m_screen.image(), builtInScreen(m_family, 7).image());
+    }
 }
 
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, quint32 seed)
@@ -211,6 +217,8 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
         for (const QPoint& p : m_touch.release(xOk && yOk ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt, m_nowMs))
             changed << m_screen.markTouch(p.x(), p.y());
+    } else if (SdCard::isCardCommand(command) && m_card) {
+        append(out, m_card->answer(command, args));
     } else if ((command == ShellWords::pause || command == ShellWords::resume) && shellOfD) {
         // The sweep stops or goes on; the stand-in's screen does not sweep between steps.
     } else {
