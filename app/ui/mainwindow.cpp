@@ -119,6 +119,7 @@ void MainWindow::connectControls() {
 
     connectLive();
     connectShare();
+    connectInstrumentFiles();
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
     connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });

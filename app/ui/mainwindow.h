@@ -16,6 +16,8 @@ class PictureActions;
 class DrawTool;
 class HardwareGroup;
 class HelpWindow;
+class InstrumentFilesDialog;
+class QAction;
 class IniFile;
 class Picture;
 class QButtonGroup;
@@ -64,6 +66,7 @@ private slots:
     void showLiveStarted(bool pushes);
     void showLiveStopped();
     void toggleShare(bool on);
+    void showInstrumentFiles();
 
 private:
     void buildLayout();
@@ -85,6 +88,8 @@ private:
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
     void connectShare();
+    // "Instrument files...": the action, its button in the status bar, and the window it opens.
+    void connectInstrumentFiles();
     void showShareState();
     void stopSharing();
     // The instrument's pixel under a point of the view; nothing outside the picture.
@@ -133,4 +138,6 @@ private:
     RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
+    QAction* m_instrumentFilesAction = nullptr;
+    InstrumentFilesDialog* m_instrumentFiles = nullptr;
 };
