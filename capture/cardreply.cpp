@@ -81,23 +81,28 @@ CardReply::Result CardReply::append(QByteArrayView chunk) {
 
 qsizetype CardReply::takeEcho(QByteArrayView chunk) {
     const QByteArray echo = request().chopped(1) + ShellWords::echoedLineEnd;
-    // Only as much as can complete the echo: what follows it is the reply, taken by the next stage.
+    // Only as much as completes the echo: what follows it is the reply, taken by the next stage.
     const qsizetype before = m_pending.size();
-    m_pending.append(chunk);
-    const qsizetype at = m_pending.indexOf(echo, std::max<qsizetype>(0, m_scanned - echo.size() + 1));
-    if (at < 0) {
-        m_scanned = m_pending.size();
-        if (m_pending.size() > maxTextBytes) {
-            m_pending.clear();
-            fail(Problem::Garbled);
-        }
+    const qsizetype at = search(chunk, echo);
+    if (at < 0)
         return chunk.size();
-    }
-    const qsizetype used = at + echo.size() - before;
     m_pending.clear();
     m_scanned = 0;
     m_stage = m_command == Command::Read ? Stage::Length : Stage::Text;
-    return used;
+    return at + echo.size() - before;
+}
+
+qsizetype CardReply::search(QByteArrayView chunk, const QByteArray& needle) {
+    m_pending.append(chunk);
+    const qsizetype at = m_pending.indexOf(needle, std::max<qsizetype>(0, m_scanned - needle.size() + 1));
+    if (at >= 0)
+        return at;
+    m_scanned = m_pending.size();
+    if (m_pending.size() > maxTextBytes) {
+        m_pending.clear();
+        fail(Problem::Garbled);
+    }
+    return -1;
 }
 
 qsizetype CardReply::takeData(QByteArrayView chunk) {
@@ -129,16 +134,9 @@ qsizetype CardReply::takePrompt(QByteArrayView chunk) {
 
 qsizetype CardReply::takeText(QByteArrayView chunk) {
     const qsizetype before = m_pending.size();
-    m_pending.append(chunk);
-    const qsizetype at = m_pending.indexOf(prompt, std::max<qsizetype>(0, m_scanned - prompt.size() + 1));
-    if (at < 0) {
-        m_scanned = m_pending.size();
-        if (m_pending.size() > maxTextBytes) {
-            m_pending.clear();
-            fail(Problem::Garbled);
-        }
+    const qsizetype at = search(chunk, prompt);
+    if (at < 0)
         return chunk.size();
-    }
     const QByteArray text = m_pending.left(at);
     m_pending.clear();
     finishText(text);

@@ -71,6 +71,9 @@ private:
     qsizetype takeData(QByteArrayView chunk);
     qsizetype takePrompt(QByteArrayView chunk);
     qsizetype takeText(QByteArrayView chunk);
+    // Appends the chunk to what is pending and finds `needle` in it: its offset, or -1 (and
+    // Garbled once far more text than any reply has come).
+    qsizetype search(QByteArrayView chunk, const QByteArray& needle);
     Result finishText(const QByteArray& text);
     Result fail(Problem problem, const QString& text = QString());
 

@@ -5,19 +5,13 @@
 #include "fake_instrument.h"
 #include "sdcard.h"
 #include "standinfamily.h"
+#include "support/programrun.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -43,24 +37,13 @@ class TestFilesCommand : public QObject {
 
     const SdCard& card() const { return *m_instrument->Firmware().card(); }
 
-    // Runs panelsnap in the temporary folder, without a display, on the stand-in's port.
-    void run(const QStringList& arguments, Run& result) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir->path());
+    // Runs panelsnap in the temporary folder on the stand-in's port.
+    void run(const QStringList& arguments, ProgramRun& result) {
         QStringList all{QStringLiteral("files")};
         if (m_instrument)
             all << QStringLiteral("-p") << m_instrument->DevicePath();
-        process.start(QStringLiteral(PANELSNAP_EXECUTABLE), all + arguments);
-        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 30000);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+        result = runWithoutDisplay(QStringLiteral(PANELSNAP_EXECUTABLE), all + arguments, m_dir->path());
+        QVERIFY2(result.finished, result.err.constData());
     }
 
     QStringList filesIn(const QString& folder) const {
@@ -87,7 +70,7 @@ private slots:
     void listThenGetEveryFile() {
         QFETCH(int, family);
         startInstrument(StandInFamily(family));
-        Run list;
+        ProgramRun list;
         run({QStringLiteral("list")}, list);
         QCOMPARE(list.exitCode, int(ExitWritten));
         QByteArray expected;
@@ -98,7 +81,7 @@ private slots:
         }
         QCOMPARE(list.out, expected);
 
-        Run get;
+        ProgramRun get;
         run(QStringList{QStringLiteral("get")} + names + QStringList{QStringLiteral("-o"), QStringLiteral("shots/day1")},
             get);
         QCOMPARE(get.exitCode, int(ExitWritten));
@@ -115,7 +98,7 @@ private slots:
     void missingFileIsToldAndTheRestWritten() {
         startInstrument(StandInFamily::TinySaUltra);
         const SdCard::File& file = card().files().front();
-        Run r;
+        ProgramRun r;
         run({QStringLiteral("get"), QStringLiteral("SA_990101_000000.bmp"), file.name}, r);
         QCOMPARE(r.exitCode, int(ExitNoScreen));
         QVERIFY2(r.err.contains("no file \"SA_990101_000000.bmp\"") && r.err.contains("files list"), r.err);
@@ -126,14 +109,14 @@ private slots:
     void rmAsksForYesThenDeletes() {
         startInstrument(StandInFamily::NanoVnaH4);
         const QString name = card().files().front().name;
-        Run refused;
+        ProgramRun refused;
         run({QStringLiteral("rm"), name}, refused);
         QCOMPARE(refused.exitCode, int(ExitUsage));
         QVERIFY2(refused.err.contains("--yes"), refused.err);
         QVERIFY(card().find(name));
         QVERIFY(m_heard.filter(QStringLiteral("sd_delete")).isEmpty());
 
-        Run done;
+        ProgramRun done;
         run({QStringLiteral("rm"), name, QStringLiteral("--yes")}, done);
         QCOMPARE(done.exitCode, int(ExitWritten));
         QCOMPARE(done.out, name.toLatin1() + '\n');
@@ -160,7 +143,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QByteArray, message);
         startInstrument(StandInFamily(family), noCard);
-        Run r;
+        ProgramRun r;
         QStringList args{action};
         if (action == QLatin1String("get"))
             args << QStringLiteral("a.bmp") << QStringLiteral("b.bmp");
@@ -174,7 +157,7 @@ private slots:
 
     void stoppedReplyLeavesNoFile() {
         startInstrument(StandInFamily::NanoVnaH4, false, 20000);
-        Run r;
+        ProgramRun r;
         run({QStringLiteral("get"), card().files().front().name}, r);
         QCOMPARE(r.exitCode, int(ExitNoScreen));
         QVERIFY2(r.err.contains("of 307,322 bytes") && r.err.contains("Nothing was written"), r.err);
@@ -198,7 +181,7 @@ private slots:
     void wrongUsage() {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, message);
-        Run r;
+        ProgramRun r;
         run(arguments, r);
         QCOMPARE(r.exitCode, int(ExitUsage));
         QVERIFY2(r.err.contains(message), r.err);
@@ -206,7 +189,7 @@ private slots:
     }
 
     void helpNamesTheActions() {
-        Run r;
+        ProgramRun r;
         run({QStringLiteral("--help")}, r);
         QCOMPARE(r.exitCode, int(ExitWritten));
         for (const char* part : {"Usage: panelsnap files", "list", "get NAME...", "rm NAME... --yes", "-o"})

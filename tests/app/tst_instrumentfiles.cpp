@@ -6,9 +6,9 @@
 #include "support/windowfixture.h"
 
 #include "app/ui/instrumentfilesdialog.h"
-#include "decode/rgb565.h"
 #include "fake_instrument.h"
 #include "sdcard.h"
+#include "support/testscreens.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,15 +25,6 @@
 namespace {
 constexpr int timeoutMs = 20000;
 
-QImage as565(const QImage& screen) {
-    QImage out = screen.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = rgb565ToRgb(rgbToRgb565(row[x]));
-    }
-    return out;
-}
 } // namespace
 
 class TestInstrumentFiles : public QObject {
@@ -100,7 +91,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>("thumbnail")->pixmap().isNull(), timeoutMs);
         const QImage before = m_fx->picture();
         part<QPushButton>("openButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), as565(m_vna->Screen()), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), savedAs565(m_vna->Screen()), timeoutMs);
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join(u'\n')));
         // One step back is the picture before.
         m_dialog->close();
@@ -114,7 +105,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_list->topLevelItemCount(), int(card().files().size()), timeoutMs);
         select(QStringLiteral("VNA_250102_101602.tif"));
         part<QPushButton>("openButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), as565(m_vna->Screen()), timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), savedAs565(m_vna->Screen()), timeoutMs);
         // A trace is no picture.
         select(QStringLiteral("VNA_250102_101544.s1p"));
         QVERIFY(!part<QPushButton>("openButton")->isEnabled());

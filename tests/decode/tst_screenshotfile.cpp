@@ -1,26 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SD card's screenshots decoded: the firmware's BMP through Qt, its TIFF (and NanoVNA-X's
 // variant of it) through our own reader, and what either does with damaged bytes.
-#include "decode/rgb565.h"
 #include "decode/screenshotfile.h"
 #include "decode/types.h"
 #include "instrumentscreen.h"
 #include "sdcard.h"
+#include "support/testscreens.h"
 
 #include <QTest>
 #include <QtEndian>
 
 namespace {
-// The screen as the firmware saved it: every pixel through RGB565 and back with zero low bits.
-QImage as565(const QImage& screen) {
-    QImage out = screen.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = rgb565ToRgb(rgbToRgb565(row[x]));
-    }
-    return out;
-}
 
 // NanoVNA-X's file for the same screen: sizes as LONG, no BitsPerSample values at 98.
 QByteArray asNanoVnaX(QByteArray tiff) {
@@ -44,9 +34,9 @@ private slots:
                                                    std::tuple{"tinySA Ultra", 480, 320, true}}) {
             const QImage screen = InstrumentScreen(w, h, spectrum, 3).image();
             const QByteArray tiff = StandInFiles::screenshotTiff(screen);
-            QTest::addRow("%s BMP", name) << StandInFiles::screenshotBmp(screen) << as565(screen);
-            QTest::addRow("%s TIFF", name) << tiff << as565(screen);
-            QTest::addRow("%s, NanoVNA-X TIFF", name) << asNanoVnaX(tiff) << as565(screen);
+            QTest::addRow("%s BMP", name) << StandInFiles::screenshotBmp(screen) << savedAs565(screen);
+            QTest::addRow("%s TIFF", name) << tiff << savedAs565(screen);
+            QTest::addRow("%s, NanoVNA-X TIFF", name) << asNanoVnaX(tiff) << savedAs565(screen);
         }
     }
     void firmwareFilesShowTheScreen() {
