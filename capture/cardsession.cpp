@@ -53,8 +53,13 @@ CardSession::CardSession(CaptureSession& capture, QObject* parent) : QObject(par
     m_drainLimit.setSingleShot(true);
     connect(&m_drainLimit, &QTimer::timeout, this, &CardSession::finish);
     connect(&capture.link(), &SerialLink::readyRead, this, &CardSession::onReadyRead);
-    connect(&capture.link(), &SerialLink::disconnected, this, &CardSession::onDisconnected);
-    connect(&capture.link(), &SerialLink::closed, this, &CardSession::onDisconnected);
+    connect(&capture.link(), &SerialLink::disconnected, this,
+            [this] { onLinkGone(CardFailure::Reason::Disconnected); });
+    // A pulled cable closes the link and then says so: only a close that is not followed at once
+    // by that is the user's.
+    connect(&capture.link(), &SerialLink::closed, this, [this] {
+        QTimer::singleShot(0, this, [this] { onLinkGone(CardFailure::Reason::PortNotOpen); });
+    });
 }
 
 CardSession::~CardSession() {
@@ -168,7 +173,7 @@ void CardSession::cancel() {
     m_stallTimer.start(drainQuietMs);
 }
 
-void CardSession::onDisconnected() {
+void CardSession::onLinkGone(CardFailure::Reason reason) {
     if (m_step == Step::Idle)
         return;
     m_lendTimer.stop();
@@ -179,7 +184,7 @@ void CardSession::onDisconnected() {
     if (cancelling)
         emit cancelled();
     else
-        emit failed({CardFailure::Reason::Disconnected, m_name});
+        emit failed({reason, m_name});
 }
 
 void CardSession::giveBack() {

@@ -79,7 +79,7 @@ private:
     void tryLend();
     void onReadyRead();
     void onStall();
-    void onDisconnected();
+    void onLinkGone(CardFailure::Reason reason);
     void finish();
     void giveBack();
     void report(const CardFailure& failure);

@@ -162,6 +162,32 @@ private slots:
         QVERIFY2(f.received > 0 && f.received < 5000, qPrintable(QString::number(f.received)));
     }
 
+    void pulledCableOrClosedPort_data() {
+        QTest::addColumn<bool>("pulled");
+        QTest::newRow("cable pulled") << true;
+        QTest::newRow("port closed by the user") << false;
+    }
+    void pulledCableOrClosedPort() {
+        QFETCH(bool, pulled);
+        FakeInstrument::Options o = family(StandInFamily::TinySaUltra);
+        o.byteRate = 200000;
+        connectTo(o);
+        QSignalSpy progress(m_card.get(), &CardSession::progress);
+        QSignalSpy failed(m_card.get(), &CardSession::failed);
+        m_card->read(m_instrument->Firmware().card()->files().front().name);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), replyTimeoutMs);
+        if (pulled)
+            m_instrument->Hangup();
+        else
+            m_session->close();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, replyTimeoutMs);
+        QCOMPARE(failureOf(failed).reason,
+                 pulled ? CardFailure::Reason::Disconnected : CardFailure::Reason::PortNotOpen);
+        QVERIFY(!m_card->isBusy());
+        QTest::qWait(50);
+        QCOMPARE(failed.size(), 1); // told once
+    }
+
     // A capture asked for during a fetch waits for the file, then comes whole.
     void captureWaitsForTheFetch() {
         FakeInstrument::Options o = family(StandInFamily::NanoVnaH4);
