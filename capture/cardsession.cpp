@@ -52,6 +52,11 @@ CardSession::CardSession(CaptureSession& capture, QObject* parent) : QObject(par
     connect(&m_lendTimer, &QTimer::timeout, this, &CardSession::tryLend);
     m_drainLimit.setSingleShot(true);
     connect(&m_drainLimit, &QTimer::timeout, this, &CardSession::finish);
+    // A window may destroy its session before the children that use it.
+    connect(&capture, &QObject::destroyed, this, [this] {
+        m_captureGone = true;
+        m_step = Step::Idle;
+    });
     connect(&capture.link(), &SerialLink::readyRead, this, &CardSession::onReadyRead);
     connect(&capture.link(), &SerialLink::disconnected, this,
             [this] { onLinkGone(CardFailure::Reason::Disconnected); });
@@ -63,7 +68,7 @@ CardSession::CardSession(CaptureSession& capture, QObject* parent) : QObject(par
 }
 
 CardSession::~CardSession() {
-    if (m_step == Step::Running || m_step == Step::Draining)
+    if (!m_captureGone && (m_step == Step::Running || m_step == Step::Draining))
         m_capture.returnLink();
 }
 
@@ -193,7 +198,7 @@ void CardSession::giveBack() {
     m_lendTimer.stop();
     const bool lent = m_step == Step::Running || m_step == Step::Draining;
     m_step = Step::Idle;
-    if (lent)
+    if (lent && !m_captureGone)
         m_capture.returnLink();
 }
 

@@ -89,6 +89,7 @@ private:
     CardReply m_reply;
     QString m_name;
     Step m_step = Step::Idle;
+    bool m_captureGone = false;
     QTimer m_stallTimer;
     QTimer m_lendTimer;
     QTimer m_drainLimit;

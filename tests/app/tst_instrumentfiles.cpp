@@ -186,6 +186,18 @@ private slots:
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join(u'\n')));
     }
 
+    // The window goes, with its session, while a file is still coming.
+    void windowDestroyedMidFetch() {
+        openFiles(StandInFamily::NanoVnaH4, 150000);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(part<QProgressBar>("progressBar")->value() >= 10, timeoutMs);
+        m_dialog = nullptr;
+        m_fx.reset();
+        QTest::qWait(100);
+        QVERIFY(m_vna->Connected());
+    }
+
     void liveEndsForTheCard() {
         openFiles(StandInFamily::NanoVnaH4);
         if (QTest::currentTestFailed())
