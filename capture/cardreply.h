@@ -25,7 +25,7 @@ public:
         NotSupported, // the shell does not know the command: an instrument without a card slot
         Refused,      // another "err:", "usage:" or "delete: ... err" line; instrumentText() says it
         Short,        // fewer bytes than the length, then silence
-        OverLong,     // more bytes than the length before the prompt
+        OverLong,     // after the length's worth of bytes, something other than the prompt
         NoAnswer,     // nothing came
         Garbled,      // bytes that are no reply to the command
     };

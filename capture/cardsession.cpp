@@ -26,8 +26,8 @@ QString cardFailureText(const CardFailure& failure) {
         return QStringLiteral("The file%1 stopped after %2 of %3 bytes.")
             .arg(file, locale.toString(failure.received), locale.toString(failure.expected));
     case R::OverLong:
-        return QStringLiteral("The instrument sent more than the %1 bytes it announced for%2.")
-            .arg(locale.toString(failure.expected), file);
+        return QStringLiteral("The reply%1 does not end where its length (%2 bytes) says: more came.")
+            .arg(file.isEmpty() ? QString() : QStringLiteral(" for") + file, locale.toString(failure.expected));
     case R::NoAnswer:
         return QStringLiteral("The instrument did not answer.");
     case R::Garbled:

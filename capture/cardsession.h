@@ -19,7 +19,7 @@ struct CardFailure {
         NotSupported, // an instrument without card commands (a basic tinySA)
         Refused,      // the instrument's own words are in `detail`
         Short,        // `received` of `expected` bytes, then silence
-        OverLong,     // more than `expected` bytes
+        OverLong,     // other bytes than the prompt after `expected` bytes
         NoAnswer,
         Garbled,
         PortNotOpen,

@@ -25,11 +25,12 @@ class TestFilesCommand : public QObject {
     std::unique_ptr<FakeInstrument> m_instrument;
     QStringList m_heard;
 
-    void startInstrument(StandInFamily family, bool noCard = false, qint64 stallAfter = -1) {
+    void startInstrument(StandInFamily family, bool noCard = false, qint64 stallAfter = -1, int lengthError = 0) {
         FakeInstrument::Options o;
         o.family = family;
         o.noCard = noCard;
         o.stallAfter = stallAfter;
+        o.cardLengthError = lengthError;
         m_instrument = std::make_unique<FakeInstrument>(o);
         m_instrument->Start();
         connect(m_instrument.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
@@ -155,12 +156,25 @@ private slots:
         QVERIFY(filesIn(m_dir->path()).isEmpty());
     }
 
-    void stoppedReplyLeavesNoFile() {
-        startInstrument(StandInFamily::NanoVnaH4, false, 20000);
+    void faultyReplyLeavesNoFile_data() {
+        QTest::addColumn<qint64>("stallAfter");
+        QTest::addColumn<int>("lengthError");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("stops part-way") << qint64(20000) << 0 << QByteArray("of 307,322 bytes");
+        QTest::newRow("more bytes than announced") << qint64(-1) << -2 << QByteArray("length (307,320 bytes)");
+        // The prompt's first bytes make up the length; what follows is no prompt.
+        QTest::newRow("fewer bytes than announced") << qint64(-1) << 2 << QByteArray("length (307,324 bytes)");
+        QTest::newRow("far fewer than announced") << qint64(-1) << 100 << QByteArray("of 307,422 bytes");
+    }
+    void faultyReplyLeavesNoFile() {
+        QFETCH(qint64, stallAfter);
+        QFETCH(int, lengthError);
+        QFETCH(QByteArray, message);
+        startInstrument(StandInFamily::NanoVnaH4, false, stallAfter, lengthError);
         ProgramRun r;
         run({QStringLiteral("get"), card().files().front().name}, r);
         QCOMPARE(r.exitCode, int(ExitNoScreen));
-        QVERIFY2(r.err.contains("of 307,322 bytes") && r.err.contains("Nothing was written"), r.err);
+        QVERIFY2(r.err.contains(message) && r.err.contains("Nothing was written"), r.err);
         QVERIFY(r.out.isEmpty());
         QVERIFY(filesIn(m_dir->path()).isEmpty());
     }

@@ -188,6 +188,33 @@ private slots:
         QCOMPARE(failed.size(), 1); // told once
     }
 
+    // A length that does not fit the bytes: too short a length leaves bytes before the prompt,
+    // too long a one ends in silence. Either is told, and the next capture still works.
+    void lengthThatLies_data() {
+        QTest::addColumn<int>("lengthError");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("announced 100 bytes short") << -100 << int(CardFailure::Reason::OverLong);
+        QTest::newRow("announced 100 bytes long") << 100 << int(CardFailure::Reason::Short);
+    }
+    void lengthThatLies() {
+        QFETCH(int, lengthError);
+        QFETCH(int, reason);
+        FakeInstrument::Options o = family(StandInFamily::NanoVnaH4);
+        o.cardLengthError = lengthError;
+        connectTo(o);
+        QSignalSpy failed(m_card.get(), &CardSession::failed);
+        const SdCard::File& file = m_instrument->Firmware().card()->files().front();
+        m_card->read(file.name);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, replyTimeoutMs);
+        QCOMPARE(int(failureOf(failed).reason), reason);
+        QCOMPARE(failureOf(failed).expected, file.bytes.size() + lengthError);
+        QSignalSpy frames(m_session.get(), &CaptureSession::frameReady);
+        QSignalSpy problems(m_session.get(), &CaptureSession::problem);
+        m_session->requestCapture();
+        QTRY_COMPARE_WITH_TIMEOUT(frames.size() + problems.size(), 1, replyTimeoutMs);
+        QCOMPARE(problems.size(), 0);
+    }
+
     // A capture asked for during a fetch waits for the file, then comes whole.
     void captureWaitsForTheFetch() {
         FakeInstrument::Options o = family(StandInFamily::NanoVnaH4);

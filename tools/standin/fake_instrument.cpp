@@ -27,6 +27,7 @@ FirmwareSetup SetupFrom(const FakeInstrument::Options& o) {
     s.stalePrompt = o.stalePrompt;
     s.noScreenDump = o.noScreenDump;
     s.noCard = o.noCard;
+    s.cardLengthError = o.cardLengthError;
     s.touchReadMs = o.touchReadMs;
     return s;
 }

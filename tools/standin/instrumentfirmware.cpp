@@ -55,6 +55,7 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
             m_card.emplace(m_family);
         else
             m_card.emplace(m_family, m_screen.image(), builtInScreen(m_family, 7).image());
+        m_card->setLengthError(setup.cardLengthError);
     }
 }
 

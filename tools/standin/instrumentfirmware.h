@@ -25,6 +25,7 @@ struct FirmwareSetup {
     bool stalePrompt = false; // a leftover "ch> " ahead of each echoed line
     bool noScreenDump = false;
     bool noCard = false; // the card slot is empty
+    int cardLengthError = 0; // see SdCard::setLengthError
     // How long the UI takes to read a remote touch; negative: the family's own pace.
     double touchReadMs = -1;
 };

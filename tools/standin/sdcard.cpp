@@ -205,7 +205,7 @@ QByteArray SdCard::read(const QList<QByteArray>& args) const {
     if (!f)
         return error(4, "no file");
     QByteArray out(4, '\0');
-    qToLittleEndian<quint32>(quint32(f->bytes.size()), out.data());
+    qToLittleEndian<quint32>(quint32(std::max<qint64>(0, f->bytes.size() + m_lengthError)), out.data());
     return out + f->bytes;
 }
 

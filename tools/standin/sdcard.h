@@ -25,6 +25,10 @@ public:
     // No card in the slot: every command says so.
     explicit SdCard(const StandInFamilyInfo& family);
 
+    // A faulty card or firmware: "sd_read" announces each file this many bytes longer (or,
+    // negative, shorter) than the bytes it sends.
+    void setLengthError(int bytes) { m_lengthError = bytes; }
+
     // Whether this family's firmware has the command at all.
     static bool hasCardCommands(const StandInFamilyInfo& family);
     static bool isCardCommand(const QByteArray& command);
@@ -42,6 +46,7 @@ private:
 
     bool m_tinySa;
     bool m_inserted;
+    int m_lengthError = 0;
     std::vector<File> m_files;
 };
 
