@@ -101,7 +101,7 @@ void waitUntilIdentified(CaptureSession& session) {
 
 int lineLimitFor(const CaptureSession& session) {
     return session.identity().family == InstrumentFamily::TinySa ? CardFiles::tinySaLineLimit
-                                                                  : CardFiles::nanoVnaLineLimit;
+                                                                 : CardFiles::nanoVnaLineLimit;
 }
 
 } // namespace
@@ -127,14 +127,16 @@ FilesOptions parseFilesArguments(const QStringList& arguments, QString* helpText
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("rm: yes, delete them."));
     parser.addOptions({port, output, yes});
     parser.addPositionalArgument(QStringLiteral("list|get|rm"), QStringLiteral("What to do."));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Files on the card."), QStringLiteral("[NAME...]"));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("Files on the card."),
+                                 QStringLiteral("[NAME...]"));
     if (!parser.parse(arguments))
         throw PanelError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) && helpText) {
         QString text = parser.helpText();
-        *helpText = text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: panelsnap files [-p DEVICE] "
-                                                                         "list | get NAME... [-o DIR] | rm "
-                                                                         "NAME... --yes"));
+        *helpText = text.replace(0, text.indexOf(u'\n'),
+                                 QStringLiteral("Usage: panelsnap files [-p DEVICE] "
+                                                "list | get NAME... [-o DIR] | rm "
+                                                "NAME... --yes"));
         return {};
     }
     FilesOptions options;
@@ -162,9 +164,10 @@ FilesOptions parseFilesArguments(const QStringList& arguments, QString* helpText
     if (parser.isSet(output) && options.folder.isEmpty())
         throw PanelError(QStringLiteral("The output folder name is empty."));
     if (options.action == FilesOptions::Action::Remove && !parser.isSet(yes))
-        throw PanelError(QStringLiteral("rm deletes the files on the instrument's card for good: add --yes."));
-    const qsizetype commandLength = options.action == FilesOptions::Action::Get ? qstrlen("sd_read")
-                                                                                : qstrlen("sd_delete");
+        throw PanelError(
+            QStringLiteral("rm deletes the files on the instrument's card for good: add --yes."));
+    const qsizetype commandLength =
+        options.action == FilesOptions::Action::Get ? qstrlen("sd_read") : qstrlen("sd_delete");
     for (const QString& name : std::as_const(options.names)) {
         QString problem = CardFiles::nameProblem(name, commandLength);
         const QString fileName = QFileInfo(name).fileName();
@@ -189,8 +192,8 @@ int runFiles(const FilesOptions& options) {
         return ExitNoScreen;
     }
     waitUntilIdentified(session);
-    const qsizetype commandLength = options.action == FilesOptions::Action::Remove ? qstrlen("sd_delete")
-                                                                                   : qstrlen("sd_read");
+    const qsizetype commandLength =
+        options.action == FilesOptions::Action::Remove ? qstrlen("sd_delete") : qstrlen("sd_read");
     for (const QString& name : options.names) {
         const QString problem = CardFiles::nameProblem(name, commandLength, lineLimitFor(session));
         if (!problem.isEmpty()) {
@@ -203,7 +206,8 @@ int runFiles(const FilesOptions& options) {
     int status = ExitWritten;
     if (options.action == FilesOptions::Action::List) {
         QVector<CardFile> files;
-        QObject::connect(&card, &CardSession::listed, &card, [&](const QVector<CardFile>& listed) { files = listed; });
+        QObject::connect(&card, &CardSession::listed, &card,
+                         [&](const QVector<CardFile>& listed) { files = listed; });
         if (const auto failure = runOne(card, [&] { card.list(); })) {
             printError(commandLineText(*failure));
             status = ExitNoScreen;
@@ -216,19 +220,21 @@ int runFiles(const FilesOptions& options) {
 
     const QDir folder(options.folder.isEmpty() ? QDir::currentPath() : options.folder);
     if (options.action == FilesOptions::Action::Get && !folder.exists() && !QDir().mkpath(folder.path())) {
-        printError(QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(folder.path())));
+        printError(
+            QStringLiteral("Cannot make the folder \"%1\".").arg(QDir::toNativeSeparators(folder.path())));
         session.close();
         return ExitNotWritten;
     }
     const bool terminal = isatty(fileno(stderr)) != 0;
     const QLocale locale;
-    QObject::connect(&card, &CardSession::progress, &card, [&, shown = -1](qint64 bytes, qint64 total) mutable {
-        const int percent = total > 0 ? int(bytes * 100 / total) : 0;
-        if (!terminal || percent == shown)
-            return;
-        shown = percent;
-        std::fprintf(stderr, "\r%s", qPrintable(progressBar(bytes, percent, locale)));
-    });
+    QObject::connect(&card, &CardSession::progress, &card,
+                     [&, shown = -1](qint64 bytes, qint64 total) mutable {
+                         const int percent = total > 0 ? int(bytes * 100 / total) : 0;
+                         if (!terminal || percent == shown)
+                             return;
+                         shown = percent;
+                         std::fprintf(stderr, "\r%s", qPrintable(progressBar(bytes, percent, locale)));
+                     });
     for (const QString& name : options.names) {
         std::optional<CardFailure> failure;
         if (options.action == FilesOptions::Action::Get) {

@@ -11,7 +11,8 @@ QDateTime savedAt(const QString& name) {
     static const QRegularExpression fatWord(QStringLiteral("^([0-9A-Fa-f]{8})\\.[A-Za-z0-9]+$"));
     if (const auto m = longName.match(name); m.hasMatch()) {
         // Two-digit years: the firmware's RTC counts from 2000.
-        const QDate date = QDate::fromString(QStringLiteral("20") + m.captured(1), QStringLiteral("yyyyMMdd"));
+        const QDate date =
+            QDate::fromString(QStringLiteral("20") + m.captured(1), QStringLiteral("yyyyMMdd"));
         const QTime time = QTime::fromString(m.captured(2), QStringLiteral("HHmmss"));
         return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
     }

@@ -45,7 +45,10 @@ public:
     // Nothing more is coming: the reply as it stands is final (short, or no answer).
     Result stalled();
     // Keep counting a file's bytes but not them: the fetch was given up and only its end matters.
-    void discardData() { m_keepData = false; m_data.clear(); }
+    void discardData() {
+        m_keepData = false;
+        m_data.clear();
+    }
 
     Command command() const { return m_command; }
     Result result() const { return m_result; }

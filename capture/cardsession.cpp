@@ -22,12 +22,14 @@ QString cardFailureText(const CardFailure& failure) {
         return QStringLiteral("The instrument refused%1: \"%2\".").arg(file, failure.detail);
     case R::Short:
         if (failure.expected <= 0)
-            return QStringLiteral("The instrument's answer%1 stopped part-way.").arg(file.isEmpty() ? QString() : QStringLiteral(" for") + file);
+            return QStringLiteral("The instrument's answer%1 stopped part-way.")
+                .arg(file.isEmpty() ? QString() : QStringLiteral(" for") + file);
         return QStringLiteral("The file%1 stopped after %2 of %3 bytes.")
             .arg(file, locale.toString(failure.received), locale.toString(failure.expected));
     case R::OverLong:
         return QStringLiteral("The reply%1 does not end where its length (%2 bytes) says: more came.")
-            .arg(file.isEmpty() ? QString() : QStringLiteral(" for") + file, locale.toString(failure.expected));
+            .arg(file.isEmpty() ? QString() : QStringLiteral(" for") + file,
+                 locale.toString(failure.expected));
     case R::NoAnswer:
         return QStringLiteral("The instrument did not answer.");
     case R::Garbled:

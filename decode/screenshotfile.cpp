@@ -15,7 +15,8 @@ constexpr quint32 noCompression = 1, packBits = 32773;
 constexpr qsizetype xPixelStart = 8 + 2 + 7 * 12 + 4;
 
 [[noreturn]] void bad(const char* what) {
-    throw PanelError(QStringLiteral("Not a screenshot TIFF the instruments write: %1.").arg(QLatin1String(what)));
+    throw PanelError(
+        QStringLiteral("Not a screenshot TIFF the instruments write: %1.").arg(QLatin1String(what)));
 }
 
 struct Reader {

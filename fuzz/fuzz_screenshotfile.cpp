@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QImage image = ScreenshotFile::decode(bytes, &why);
     if (image.isNull() == why.isEmpty())
         std::abort();
-    if (!image.isNull() && (image.width() > ScreenshotFile::maxSide || image.height() > ScreenshotFile::maxSide))
+    if (!image.isNull() &&
+        (image.width() > ScreenshotFile::maxSide || image.height() > ScreenshotFile::maxSide))
         std::abort();
     return 0;
 }

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (!discard && whole.data() != split.data())
         std::abort();
-    if (whole.expected() >= 0 && (whole.received() > whole.expected() || whole.expected() > CardReply::maxFileBytes))
+    if (whole.expected() >= 0 &&
+        (whole.received() > whole.expected() || whole.expected() > CardReply::maxFileBytes))
         std::abort();
     for (const CardFile& f : whole.files())
         CardFiles::savedAt(f.name);

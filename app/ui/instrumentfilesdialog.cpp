@@ -68,7 +68,8 @@ void InstrumentFilesDialog::buildLayout() {
         b->setAutoDefault(false);
         return b;
     };
-    m_refreshButton = button("refreshButton", QStringLiteral("Refresh"), QStringLiteral("List the card again"));
+    m_refreshButton =
+        button("refreshButton", QStringLiteral("Refresh"), QStringLiteral("List the card again"));
     m_openButton = button("openButton", QStringLiteral("Open as picture"),
                           QStringLiteral("Take the selected screenshot as the picture to mark up"));
     m_saveButton = button("saveButton", QStringLiteral("Save..."),
@@ -265,8 +266,10 @@ void InstrumentFilesDialog::deleteSelected() {
         return;
     m_deleteQuestion->setText(
         names.size() == 1
-            ? QStringLiteral("Delete %1 from the instrument's SD card? This cannot be undone.").arg(names.first())
-            : QStringLiteral("Delete these %1 files from the instrument's SD card? This cannot be undone.\n%2")
+            ? QStringLiteral("Delete %1 from the instrument's SD card? This cannot be undone.")
+                  .arg(names.first())
+            : QStringLiteral(
+                  "Delete these %1 files from the instrument's SD card? This cannot be undone.\n%2")
                   .arg(names.size())
                   .arg(names.join(u'\n')));
     if (m_deleteQuestion->exec() != QMessageBox::Yes)
@@ -355,7 +358,8 @@ void InstrumentFilesDialog::writeInto(const QString& folder, const QString& name
     // A file of the same name that holds something else is the user's: it stays.
     if (QFileInfo::exists(path)) {
         QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes) {
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() &&
+            existing.readAll() == bytes) {
             m_saved << path;
         } else {
             const QFileInfo info(name);

@@ -31,7 +31,8 @@ void MainWindow::showInstrumentFiles() {
         m_instrumentFiles = new InstrumentFilesDialog(m_session, this);
         connectGuarded(m_instrumentFiles, &InstrumentFilesDialog::openPicture, this,
                        [this](const QImage& image, const QString& name) {
-                           m_pictureActions->openImage(image, QStringLiteral("%1 from the instrument's card").arg(name));
+                           m_pictureActions->openImage(
+                               image, QStringLiteral("%1 from the instrument's card").arg(name));
                        });
     }
     m_instrumentFiles->setFolder(m_pictureActions->folder());

@@ -25,7 +25,8 @@ class TestFilesCommand : public QObject {
     std::unique_ptr<FakeInstrument> m_instrument;
     QStringList m_heard;
 
-    void startInstrument(StandInFamily family, bool noCard = false, qint64 stallAfter = -1, int lengthError = 0) {
+    void startInstrument(StandInFamily family, bool noCard = false, qint64 stallAfter = -1,
+                         int lengthError = 0) {
         FakeInstrument::Options o;
         o.family = family;
         o.noCard = noCard;
@@ -33,7 +34,8 @@ class TestFilesCommand : public QObject {
         o.cardLengthError = lengthError;
         m_instrument = std::make_unique<FakeInstrument>(o);
         m_instrument->Start();
-        connect(m_instrument.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        connect(m_instrument.get(), &FakeInstrument::LineReceived, this,
+                [this](const QString& l) { m_heard << l; });
     }
 
     const SdCard& card() const { return *m_instrument->Firmware().card(); }
@@ -83,7 +85,8 @@ private slots:
         QCOMPARE(list.out, expected);
 
         ProgramRun get;
-        run(QStringList{QStringLiteral("get")} + names + QStringList{QStringLiteral("-o"), QStringLiteral("shots/day1")},
+        run(QStringList{QStringLiteral("get")} + names +
+                QStringList{QStringLiteral("-o"), QStringLiteral("shots/day1")},
             get);
         QCOMPARE(get.exitCode, int(ExitWritten));
         const QString folder = m_dir->filePath(QStringLiteral("shots/day1"));
@@ -129,12 +132,12 @@ private slots:
         QTest::addColumn<bool>("noCard");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("basic tinySA, list") << int(StandInFamily::TinySa) << false << "list"
-                                            << QByteArray("no SD card commands");
-        QTest::newRow("basic tinySA, get") << int(StandInFamily::TinySa) << false << "get"
-                                           << QByteArray("no SD card commands");
-        QTest::newRow("H4 without its card") << int(StandInFamily::NanoVnaH4) << true << "list"
-                                             << QByteArray("no SD card in its slot");
+        QTest::newRow("basic tinySA, list")
+            << int(StandInFamily::TinySa) << false << "list" << QByteArray("no SD card commands");
+        QTest::newRow("basic tinySA, get")
+            << int(StandInFamily::TinySa) << false << "get" << QByteArray("no SD card commands");
+        QTest::newRow("H4 without its card")
+            << int(StandInFamily::NanoVnaH4) << true << "list" << QByteArray("no SD card in its slot");
         QTest::newRow("Ultra without its card, get") << int(StandInFamily::TinySaUltra) << true << "get"
                                                      << QByteArray("(it says \"err: (3) no card\")");
     }
@@ -161,9 +164,11 @@ private slots:
         QTest::addColumn<int>("lengthError");
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("stops part-way") << qint64(20000) << 0 << QByteArray("of 307,322 bytes");
-        QTest::newRow("more bytes than announced") << qint64(-1) << -2 << QByteArray("length (307,320 bytes)");
+        QTest::newRow("more bytes than announced")
+            << qint64(-1) << -2 << QByteArray("length (307,320 bytes)");
         // The prompt's first bytes make up the length; what follows is no prompt.
-        QTest::newRow("fewer bytes than announced") << qint64(-1) << 2 << QByteArray("length (307,324 bytes)");
+        QTest::newRow("fewer bytes than announced")
+            << qint64(-1) << 2 << QByteArray("length (307,324 bytes)");
         QTest::newRow("far fewer than announced") << qint64(-1) << 100 << QByteArray("of 307,422 bytes");
     }
     void faultyReplyLeavesNoFile() {
@@ -184,7 +189,8 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("nothing to do") << QStringList() << QByteArray("list, get or rm");
         QTest::newRow("unknown action") << QStringList{"copy"} << QByteArray("Unknown action \"copy\"");
-        QTest::newRow("list with a name") << QStringList{"list", "a.bmp"} << QByteArray("list takes no names");
+        QTest::newRow("list with a name")
+            << QStringList{"list", "a.bmp"} << QByteArray("list takes no names");
         QTest::newRow("get without a name") << QStringList{"get"} << QByteArray("Name the files to get");
         QTest::newRow("a pattern") << QStringList{"rm", "*.bmp", "--yes"} << QByteArray("is a pattern");
         QTest::newRow("a blank in the name") << QStringList{"get", "my trace.csv"} << QByteArray("no blanks");

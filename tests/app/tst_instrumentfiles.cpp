@@ -122,12 +122,13 @@ private slots:
         QVERIFY(WriteWholeFile(QDir(folder).filePath(first), "the user's own"));
         AnswerFileDialog(part<QFileDialog>("folderDialog"), folder);
         part<QPushButton>("saveAllButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Saved %1 files").arg(card().files().size())),
-                                 timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status().startsWith(QStringLiteral("Saved %1 files").arg(card().files().size())), timeoutMs);
         for (const SdCard::File& f : card().files()) {
-            const QString path = f.name == first ? QDir(folder).filePath(QFileInfo(first).completeBaseName() +
-                                                                         QStringLiteral("-2.bmp"))
-                                                 : QDir(folder).filePath(f.name);
+            const QString path =
+                f.name == first
+                    ? QDir(folder).filePath(QFileInfo(first).completeBaseName() + QStringLiteral("-2.bmp"))
+                    : QDir(folder).filePath(f.name);
             QCOMPARE(ReadWholeFile(path), f.bytes);
         }
         QCOMPARE(ReadWholeFile(QDir(folder).filePath(first)), QByteArray("the user's own"));
@@ -163,9 +164,10 @@ private slots:
         m_fx->openPort(m_vna->DevicePath());
         m_fx->child<QAction>("instrumentFilesAction")->trigger();
         m_dialog = m_fx->child<InstrumentFilesDialog>("instrumentFilesDialog");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_dialog->findChild<QLabel*>(QStringLiteral("statusLabel"))->text().contains("no SD card commands"),
-            timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialog->findChild<QLabel*>(QStringLiteral("statusLabel"))
+                                     ->text()
+                                     .contains("no SD card commands"),
+                                 timeoutMs);
         QCOMPARE(m_dialog->findChild<QTreeWidget*>(QStringLiteral("fileList"))->topLevelItemCount(), 0);
     }
 
@@ -181,8 +183,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Cancelled")), timeoutMs);
         QCOMPARE(part<QLabel>("thumbnail")->pixmap().isNull(), true);
         QTest::mouseClick(m_fx->child<QPushButton>("captureButton"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), m_vna->Screen().convertToFormat(QImage::Format_RGB32), timeoutMs);
-        QVERIFY2(m_fx->statusText().contains(QStringLiteral("480 x 320, compressed")), qPrintable(m_fx->statusText()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->picture(), m_vna->Screen().convertToFormat(QImage::Format_RGB32),
+                                  timeoutMs);
+        QVERIFY2(m_fx->statusText().contains(QStringLiteral("480 x 320, compressed")),
+                 qPrintable(m_fx->statusText()));
         QVERIFY2(m_fx->errors.isEmpty(), qPrintable(m_fx->errors.join(u'\n')));
     }
 

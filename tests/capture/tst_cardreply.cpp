@@ -18,7 +18,8 @@ QByteArray length(quint32 n) {
 }
 
 // File contents that hold the prompt, CR LF and "err:", which only the length tells from the end.
-const QByteArray trickyFile = QByteArray("BM\x00\x01", 4) + "ch> \r\nerr: no file\r\nch> " + QByteArray(3, '\0');
+const QByteArray trickyFile =
+    QByteArray("BM\x00\x01", 4) + "ch> \r\nerr: no file\r\nch> " + QByteArray(3, '\0');
 } // namespace
 
 class TestCardReply : public QObject {
@@ -48,20 +49,20 @@ void TestCardReply::repliesAtEverySplit_data() {
         << h4 + "\r\n" + length(quint32(trickyFile.size())) + trickyFile + "ch> " << none << trickyFile
         << QStringList();
     QTest::newRow("read, a stale prompt before the echo")
-        << int(Command::Read) << QByteArray("a.s1p") << "ch> sd_read a.s1p\r\n" + length(3) + "abcch> " << none
-        << QByteArray("abc") << QStringList();
-    QTest::newRow("read, an empty file") << int(Command::Read) << QByteArray("e.csv")
-                                         << "sd_read e.csv\r\n" + length(0) + "ch> " << none << QByteArray()
-                                         << QStringList();
+        << int(Command::Read) << QByteArray("a.s1p") << "ch> sd_read a.s1p\r\n" + length(3) + "abcch> "
+        << none << QByteArray("abc") << QStringList();
+    QTest::newRow("read, an empty file")
+        << int(Command::Read) << QByteArray("e.csv") << "sd_read e.csv\r\n" + length(0) + "ch> " << none
+        << QByteArray() << QStringList();
     QTest::newRow("read, missing file on NanoVNA-D")
         << int(Command::Read) << QByteArray("x.bmp") << QByteArray("sd_read x.bmp\r\nerr: no file\r\nch> ")
         << int(Problem::NoFile) << QByteArray() << QStringList();
-    QTest::newRow("read, missing file on tinySA")
-        << int(Command::Read) << QByteArray("x.bmp") << QByteArray("sd_read x.bmp\r\nerr: (4) no file\r\nch> ")
-        << int(Problem::NoFile) << QByteArray() << QStringList();
+    QTest::newRow("read, missing file on tinySA") << int(Command::Read) << QByteArray("x.bmp")
+                                                  << QByteArray("sd_read x.bmp\r\nerr: (4) no file\r\nch> ")
+                                                  << int(Problem::NoFile) << QByteArray() << QStringList();
     QTest::newRow("read, no card") << int(Command::Read) << QByteArray("x.bmp")
-                                   << QByteArray("sd_read x.bmp\r\nerr: no card\r\nch> ") << int(Problem::NoCard)
-                                   << QByteArray() << QStringList();
+                                   << QByteArray("sd_read x.bmp\r\nerr: no card\r\nch> ")
+                                   << int(Problem::NoCard) << QByteArray() << QStringList();
     QTest::newRow("read on a basic tinySA")
         << int(Command::Read) << QByteArray("x.bmp") << QByteArray("sd_read x.bmp\r\nsd_read?\r\nch> ")
         << int(Problem::NotSupported) << QByteArray() << QStringList();
@@ -81,8 +82,9 @@ void TestCardReply::repliesAtEverySplit_data() {
     QTest::newRow("list, a long name with a blank")
         << int(Command::List) << QByteArray("*.csv") << QByteArray("sd_list *.csv\r\nmy trace.csv 12\r\nch> ")
         << none << QByteArray() << QStringList{"my trace.csv 12"};
-    QTest::newRow("list of an empty card") << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nch> ")
-                                           << none << QByteArray() << QStringList();
+    QTest::newRow("list of an empty card")
+        << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nch> ") << none << QByteArray()
+        << QStringList();
     QTest::newRow("list, no card on tinySA")
         << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nerr: (3) no card\r\nch> ")
         << int(Problem::NoCard) << QByteArray() << QStringList();
@@ -90,15 +92,14 @@ void TestCardReply::repliesAtEverySplit_data() {
         << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nerr: (1)\r\nch> ")
         << int(Problem::Refused) << QByteArray() << QStringList();
     QTest::newRow("list, a line without a size")
-        << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nVNA.bmp\r\nch> ") << int(Problem::Garbled)
-        << QByteArray() << QStringList();
-    QTest::newRow("delete on NanoVNA-D")
-        << int(Command::Delete) << QByteArray("a.bmp") << QByteArray("sd_delete a.bmp\r\ndelete: a.bmp OK\r\nch> ")
-        << none << QByteArray() << QStringList{"a.bmp"};
-    QTest::newRow("delete fails on NanoVNA-D")
-        << int(Command::Delete) << QByteArray("a.bmp")
-        << QByteArray("sd_delete a.bmp\r\ndelete: a.bmp err\r\nch> ") << int(Problem::Refused) << QByteArray()
-        << QStringList();
+        << int(Command::List) << QByteArray() << QByteArray("sd_list\r\nVNA.bmp\r\nch> ")
+        << int(Problem::Garbled) << QByteArray() << QStringList();
+    QTest::newRow("delete on NanoVNA-D") << int(Command::Delete) << QByteArray("a.bmp")
+                                         << QByteArray("sd_delete a.bmp\r\ndelete: a.bmp OK\r\nch> ") << none
+                                         << QByteArray() << QStringList{"a.bmp"};
+    QTest::newRow("delete fails on NanoVNA-D") << int(Command::Delete) << QByteArray("a.bmp")
+                                               << QByteArray("sd_delete a.bmp\r\ndelete: a.bmp err\r\nch> ")
+                                               << int(Problem::Refused) << QByteArray() << QStringList();
     QTest::newRow("delete, nothing matched on tinySA")
         << int(Command::Delete) << QByteArray("a.bmp") << QByteArray("sd_delete a.bmp\r\nch> ")
         << int(Problem::NoFile) << QByteArray() << QStringList();
@@ -135,7 +136,8 @@ void TestCardReply::repliesAtEverySplit() {
         if (problem == int(Problem::None))
             QCOMPARE(got, listing);
         if (problem == int(Problem::NoFile) || problem == int(Problem::NoCard))
-            QVERIFY(reply.instrumentText().isEmpty() || reply.instrumentText().startsWith(QLatin1String("err:")));
+            QVERIFY(reply.instrumentText().isEmpty() ||
+                    reply.instrumentText().startsWith(QLatin1String("err:")));
     }
 }
 
@@ -144,13 +146,14 @@ void TestCardReply::stalledReplies_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("problem");
     QTest::addColumn<qint64>("received");
-    QTest::newRow("nothing came") << QByteArray() << int(Result::Failed) << int(Problem::NoAnswer) << qint64(0);
+    QTest::newRow("nothing came") << QByteArray() << int(Result::Failed) << int(Problem::NoAnswer)
+                                  << qint64(0);
     QTest::newRow("something, but no echo")
         << QByteArray("\x01\x02garbage") << int(Result::Failed) << int(Problem::Garbled) << qint64(0);
     QTest::newRow("half the length") << "sd_read f\r\n" + length(10).left(2) << int(Result::Failed)
                                      << int(Problem::Short) << qint64(0);
-    QTest::newRow("part of the file") << "sd_read f\r\n" + length(10) + "abcd" << int(Result::Failed)
-                                      << int(Problem::Short) << qint64(4);
+    QTest::newRow("part of the file")
+        << "sd_read f\r\n" + length(10) + "abcd" << int(Result::Failed) << int(Problem::Short) << qint64(4);
     QTest::newRow("the file whole, the prompt missing")
         << "sd_read f\r\n" + length(4) + "abcdch" << int(Result::Done) << int(Problem::None) << qint64(4);
 }

@@ -118,13 +118,17 @@ private slots:
         QTest::addColumn<QString>("readName"); // empty: a list
         QTest::addColumn<int>("reason");
         using R = CardFailure::Reason;
-        QTest::newRow("basic tinySA, list") << int(StandInFamily::TinySa) << false << "" << int(R::NotSupported);
-        QTest::newRow("basic tinySA, read") << int(StandInFamily::TinySa) << false << "a.bmp" << int(R::NotSupported);
+        QTest::newRow("basic tinySA, list")
+            << int(StandInFamily::TinySa) << false << "" << int(R::NotSupported);
+        QTest::newRow("basic tinySA, read")
+            << int(StandInFamily::TinySa) << false << "a.bmp" << int(R::NotSupported);
         QTest::newRow("H4, empty slot") << int(StandInFamily::NanoVnaH4) << true << "" << int(R::NoCard);
-        QTest::newRow("Ultra, empty slot, read") << int(StandInFamily::TinySaUltra) << true << "a.bmp" << int(R::NoCard);
-        QTest::newRow("H4, no such file") << int(StandInFamily::NanoVnaH4) << false << "nothere.bmp" << int(R::NoFile);
-        QTest::newRow("Ultra, no such file") << int(StandInFamily::TinySaUltra) << false << "nothere.bmp"
-                                             << int(R::NoFile);
+        QTest::newRow("Ultra, empty slot, read")
+            << int(StandInFamily::TinySaUltra) << true << "a.bmp" << int(R::NoCard);
+        QTest::newRow("H4, no such file")
+            << int(StandInFamily::NanoVnaH4) << false << "nothere.bmp" << int(R::NoFile);
+        QTest::newRow("Ultra, no such file")
+            << int(StandInFamily::TinySaUltra) << false << "nothere.bmp" << int(R::NoFile);
     }
     void withoutCardOrFile() {
         QFETCH(int, family);
@@ -244,8 +248,10 @@ private slots:
         QSignalSpy read(m_card.get(), &CardSession::fileRead);
         QSignalSpy failed(m_card.get(), &CardSession::failed);
         m_card->read(m_instrument->Firmware().card()->files().front().name);
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() > 30000, replyTimeoutMs);
-        QCOMPARE(progress.last().at(1).toLongLong(), m_instrument->Firmware().card()->files().front().bytes.size());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toLongLong() > 30000,
+                                 replyTimeoutMs);
+        QCOMPARE(progress.last().at(1).toLongLong(),
+                 m_instrument->Firmware().card()->files().front().bytes.size());
         m_card->cancel();
         QVERIFY(m_card->isCancelling());
         QTRY_COMPARE_WITH_TIMEOUT(cancelled.size(), 1, replyTimeoutMs);

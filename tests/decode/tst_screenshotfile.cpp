@@ -29,9 +29,9 @@ private slots:
     void firmwareFilesShowTheScreen_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QImage>("screen");
-        for (const auto& [name, w, h, spectrum] : {std::tuple{"H4", 480, 320, false},
-                                                   std::tuple{"2.8-inch", 320, 240, false},
-                                                   std::tuple{"tinySA Ultra", 480, 320, true}}) {
+        for (const auto& [name, w, h, spectrum] :
+             {std::tuple{"H4", 480, 320, false}, std::tuple{"2.8-inch", 320, 240, false},
+              std::tuple{"tinySA Ultra", 480, 320, true}}) {
             const QImage screen = InstrumentScreen(w, h, spectrum, 3).image();
             const QByteArray tiff = StandInFiles::screenshotTiff(screen);
             QTest::addRow("%s BMP", name) << StandInFiles::screenshotBmp(screen) << savedAs565(screen);

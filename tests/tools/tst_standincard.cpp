@@ -30,21 +30,23 @@ private slots:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QByteArray>("answer");
         const QByteArray p = "ch> ";
-        const FirmwareSetup h4 = setupFor(StandInFamily::NanoVnaH4), ultra = setupFor(StandInFamily::TinySaUltra);
+        const FirmwareSetup h4 = setupFor(StandInFamily::NanoVnaH4),
+                            ultra = setupFor(StandInFamily::TinySaUltra);
         QTest::newRow("NanoVNA-D list")
             << h4 << QByteArray("sd_list *.s1p\r")
             << "sd_list *.s1p\r\nVNA_250102_101544.s1p " +
                    QByteArray::number(InstrumentFirmware(h4).card()->files()[2].bytes.size()) + "\r\n" + p;
-        QTest::newRow("list, two patterns") << h4 << QByteArray("sd_list a b\r")
-                                            << "sd_list a b\r\nusage: sd_list {pattern}\r\n" + p;
+        QTest::newRow("list, two patterns")
+            << h4 << QByteArray("sd_list a b\r") << "sd_list a b\r\nusage: sd_list {pattern}\r\n" + p;
         QTest::newRow("NanoVNA-D, missing file")
             << h4 << QByteArray("sd_read X.BMP\r") << "sd_read X.BMP\r\nerr: no file\r\n" + p;
         QTest::newRow("tinySA, missing file")
             << ultra << QByteArray("sd_read X.BMP\r") << "sd_read X.BMP\r\nerr: (4) no file\r\n" + p;
         QTest::newRow("NanoVNA-D, no card") << withoutCard(StandInFamily::NanoVnaH) << QByteArray("sd_list\r")
                                             << "sd_list\r\nerr: no card\r\n" + p;
-        QTest::newRow("tinySA, no card") << withoutCard(StandInFamily::TinySaUltra) << QByteArray("sd_read a\r")
-                                         << "sd_read a\r\nerr: (3) no card\r\n" + p;
+        QTest::newRow("tinySA, no card")
+            << withoutCard(StandInFamily::TinySaUltra) << QByteArray("sd_read a\r")
+            << "sd_read a\r\nerr: (3) no card\r\n" + p;
         QTest::newRow("tinySA doubles the word of its usage")
             << ultra << QByteArray("sd_read\r") << "sd_read\r\nusage: usage: sd_read {filename}\r\n" + p;
         QTest::newRow("NanoVNA-D deletes one file, named as given")
@@ -54,7 +56,8 @@ private slots:
             << h4 << QByteArray("sd_delete *.bmp\r") << "sd_delete *.bmp\r\ndelete: *.bmp err\r\n" + p;
         QTest::newRow("tinySA deletes every match")
             << ultra << QByteArray("sd_delete *.bmp\r")
-            << "sd_delete *.bmp\r\ndelete: SA_250102_101112.bmp OK\r\ndelete: SA_250102_101530.bmp OK\r\n" + p;
+            << "sd_delete *.bmp\r\ndelete: SA_250102_101112.bmp OK\r\ndelete: SA_250102_101530.bmp OK\r\n" +
+                   p;
         QTest::newRow("tinySA says nothing of no match")
             << ultra << QByteArray("sd_delete x.bmp\r") << "sd_delete x.bmp\r\n" + p;
         QTest::newRow("the basic tinySA has no card commands")
@@ -92,7 +95,8 @@ private slots:
                            "VNA_250102_101602.tif"}
             << 307322;
         QTest::newRow("2.8-inch: 8.3 names in upper case")
-            << StandInFamily::NanoVnaH << QStringList{"5A225166.BMP", "5A2251EF.BMP", "5A2251F6.S1P"} << 153722;
+            << StandInFamily::NanoVnaH << QStringList{"5A225166.BMP", "5A2251EF.BMP", "5A2251F6.S1P"}
+            << 153722;
         QTest::newRow("tinySA Ultra: a CSV trace")
             << StandInFamily::TinySaUltra
             << QStringList{"SA_250102_101112.bmp", "SA_250102_101530.bmp", "SA_250102_101544.csv"} << 307322;
@@ -135,7 +139,9 @@ private slots:
         if (family == StandInFamily::TinySaUltra)
             QVERIFY(trace.startsWith("100000.000,"));
         else
-            QVERIFY2(trace.startsWith("!File created by NanoVNA\r\n# Hz S RI R 50\r\n50000  0.998999945 -0.000333000\r\n"), trace.left(80));
+            QVERIFY2(trace.startsWith(
+                         "!File created by NanoVNA\r\n# Hz S RI R 50\r\n50000  0.998999945 -0.000333000\r\n"),
+                     trace.left(80));
     }
 };
 

@@ -27,7 +27,8 @@ void putEntry(QByteArray& out, quint16 tag, quint16 type, quint32 count, quint32
 bool matches(const QString& pattern, const QString& name) {
     const QString expression = QRegularExpression::wildcardToRegularExpression(
         pattern, QRegularExpression::UnanchoredWildcardConversion);
-    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(expression), QRegularExpression::CaseInsensitiveOption)
+    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(expression),
+                              QRegularExpression::CaseInsensitiveOption)
         .match(name)
         .hasMatch();
 }
@@ -99,13 +100,13 @@ QByteArray screenshotTiff(const QImage& screen) {
     putU16(out, 42);
     putU32(out, 8);
     putU16(out, 7);
-    putEntry(out, 256, 3, 1, quint32(w));  // ImageWidth, SHORT
-    putEntry(out, 257, 3, 1, quint32(h));  // ImageLength
-    putEntry(out, 258, 3, 3, 98);          // BitsPerSample, at offset 98
-    putEntry(out, 259, 3, 1, 32773);       // PackBits
-    putEntry(out, 262, 3, 1, 2);           // RGB
-    putEntry(out, 273, 4, 1, 104);         // StripOffsets
-    putEntry(out, 277, 3, 1, 3);           // SamplesPerPixel
+    putEntry(out, 256, 3, 1, quint32(w)); // ImageWidth, SHORT
+    putEntry(out, 257, 3, 1, quint32(h)); // ImageLength
+    putEntry(out, 258, 3, 3, 98);         // BitsPerSample, at offset 98
+    putEntry(out, 259, 3, 1, 32773);      // PackBits
+    putEntry(out, 262, 3, 1, 2);          // RGB
+    putEntry(out, 273, 4, 1, 104);        // StripOffsets
+    putEntry(out, 277, 3, 1, 3);          // SamplesPerPixel
     putU32(out, 0);
     for (int i = 0; i < 3; ++i)
         putU16(out, 8);
@@ -149,7 +150,8 @@ SdCard::SdCard(const StandInFamilyInfo& family, const QImage& screen, const QIma
         m_files.push_back({QStringLiteral("SA_250102_101544.csv"), spectrumCsv(450)});
     } else if (longNames) {
         m_files.push_back({QStringLiteral("VNA_250102_101112.bmp"), StandInFiles::screenshotBmp(screen)});
-        m_files.push_back({QStringLiteral("VNA_250102_101530.bmp"), StandInFiles::screenshotBmp(otherScreen)});
+        m_files.push_back(
+            {QStringLiteral("VNA_250102_101530.bmp"), StandInFiles::screenshotBmp(otherScreen)});
         m_files.push_back({QStringLiteral("VNA_250102_101544.s1p"), touchstone(101)});
         // The expert setting that saves TIFF instead.
         m_files.push_back({QStringLiteral("VNA_250102_101602.tif"), StandInFiles::screenshotTiff(screen)});
