@@ -301,7 +301,8 @@ int runCommandLine(const QStringList& arguments) {
     }
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
-    return usageError(QStringLiteral("Unknown command \"%1\": use capture, record, files, ports or serve.").arg(first));
+    return usageError(
+        QStringLiteral("Unknown command \"%1\": use capture, record, files, ports or serve.").arg(first));
 }
 
 bool parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, QString* helpText,

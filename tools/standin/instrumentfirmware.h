@@ -24,7 +24,7 @@ struct FirmwareSetup {
     double rowReadbackMs = 0; // read-back time before each row of a capture
     bool stalePrompt = false; // a leftover "ch> " ahead of each echoed line
     bool noScreenDump = false;
-    bool noCard = false; // the card slot is empty
+    bool noCard = false;     // the card slot is empty
     int cardLengthError = 0; // see SdCard::setLengthError
     // How long the UI takes to read a remote touch; negative: the family's own pace.
     double touchReadMs = -1;

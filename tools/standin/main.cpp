@@ -104,8 +104,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("\"sd_read\" announces each file this many bytes longer (negative: shorter) than "
                         "it sends."),
          QStringLiteral("n")},
-        {QStringLiteral("stall"), QStringLiteral("Fall silent, line still up, after sending this many bytes."),
-         QStringLiteral("n")},
+        {QStringLiteral("stall"),
+         QStringLiteral("Fall silent, line still up, after sending this many bytes."), QStringLiteral("n")},
         {QStringLiteral("link"), QStringLiteral("Also make this symlink to the device."),
          QStringLiteral("path")},
     });
