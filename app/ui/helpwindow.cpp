@@ -46,6 +46,13 @@ names, <b>Delete...</b> removes them from the card after asking. <b>Cancel</b> s
 screenshot takes about 27 s at 115,200 baud); the instrument still sends the rest, which is dropped, so
 the next capture works. Live ends while the card is read.</p>
 
+<h2>Several instruments</h2>
+<p><b>New window</b> (Ctrl+N) opens another window with its own port, model and picture, so a tinySA
+and a NanoVNA, or two of the same kind, are captured and mirrored side by side. Two instruments of one
+kind are told apart by their port (a tinySA's USB serial number is the same on every unit). A port
+is open in one window at a time. Each window remembers its own port and model; closing one closes only
+it and asks about unsaved marks as usual, and the next new window takes its place and its settings.</p>
+
 <h2>Marking up</h2>
 <p>Pick a tool under <b>Drawing tools</b> and drag on the picture: straight line (L), freehand line (F),
 ellipse (E), arrow (A), rectangle (R), or click for a numbered marker (N). <b>Line width and color</b>
@@ -55,6 +62,7 @@ set the pen. For a label, type it into <b>Text:</b> and right-click where it goe
 <h2>Keys</h2>
 <table cellspacing="0" cellpadding="3">
 <tr><td><b>F5</b></td><td>get the screen</td></tr>
+<tr><td><b>Ctrl+N</b></td><td>a new window, for another instrument</td></tr>
 <tr><td><b>F6</b></td><td>Live on or off</td></tr>
 <tr><td><b>L, F, E, A, R, N</b></td><td>the drawing tools</td></tr>
 <tr><td><b>Ctrl+Z</b>, <b>Ctrl+Shift+Z</b> or <b>Ctrl+Y</b></td><td>undo, redo</td></tr>
@@ -75,7 +83,8 @@ panelsnap capture -o - &gt; shot.png         the picture on standard output
 panelsnap ports --probe                    the serial ports and what is on them
 panelsnap files list                       the files on the instrument's SD card
 panelsnap files get VNA_250102_101112.bmp -o shots
-panelsnap files rm VNA_250102_101112.bmp --yes</pre>
+panelsnap files rm VNA_250102_101112.bmp --yes
+panelsnap serve -p /dev/ttyACM0 -p /dev/ttyACM1   both screens to any browser</pre>
 <p><i>-m</i> takes the names of the <b>Hardware</b> list, the settings names and short names such as
 H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
 1 when no screen (or no card or file) came, 2 for wrong usage, 3 when the file could not be written.
@@ -83,7 +92,9 @@ H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the
 
 <h2>Settings</h2>
 <p>The port, the model, the Resize tick and the folder for quick saves are kept in
-<i>%1</i>. It is written only when one of them changes.</p>
+<i>%1</i>. It is written only when one of them changes, one setting at a time, so windows and
+other copies of PanelSnap never undo each other's. The first window keeps its port and model under
+[COM] and [VNA type]; window 2, 3 ... under [Window 2], [Window 3] ...</p>
 
 <h2>When the port will not open</h2>
 <p>On Linux the user needs access to the device: PanelSnap's udev rule (70-panelsnap.rules, part of the

@@ -86,7 +86,8 @@ void TestAboutHelp::helpText() {
           QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
           QStringLiteral("right-click"), QStringLiteral("panelsnap capture"), QStringLiteral("-o -"),
           QStringLiteral("Instrument files..."), QStringLiteral("panelsnap files get"),
-          QStringLiteral("Configure"), settings})
+          QStringLiteral("Configure"), QStringLiteral("Ctrl+N"), QStringLiteral("New window"),
+          QStringLiteral("[Window 2]"), QStringLiteral("panelsnap serve -p"), settings})
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(!text.contains(QLatin1String("Not working?")));
     QVERIFY(help.text()->isReadOnly());
