@@ -2,6 +2,7 @@
 #include "capture/cardsession.h"
 
 #include "capture/capturesession.h"
+#include "decode/models.h"
 
 #include <QLocale>
 
@@ -17,7 +18,8 @@ QString cardFailureText(const CardFailure& failure) {
     case R::NoFile:
         return QStringLiteral("The SD card has no file%1%2.").arg(file, says);
     case R::NotSupported:
-        return QStringLiteral("This instrument has no SD card commands (a basic tinySA has no card slot).");
+        return QStringLiteral("This instrument has no SD card commands: NanoVNA-D/-H, NanoVNA-X and the tinySA "
+                              "Ultra have them, a basic tinySA has no card slot.");
     case R::Refused:
         return QStringLiteral("The instrument refused%1: \"%2\".").arg(file, failure.detail);
     case R::Short:
@@ -115,6 +117,12 @@ void CardSession::tryLend() {
     }
     m_lendTimer.stop();
     m_step = Step::Running;
+    // A binary-protocol device would take the text for commands and be left halfway through one.
+    if (m_capture.identity().family == InstrumentFamily::V2 ||
+        modelAt(m_capture.model()).protocol == WireProtocol::V2Binary) {
+        report({CardFailure::Reason::NotSupported, m_name});
+        return;
+    }
     SerialLink& link = m_capture.link();
     link.discardInput();
     link.write(m_reply.request());

@@ -159,6 +159,17 @@ private slots:
         QVERIFY(filesIn(m_dir->path()).isEmpty());
     }
 
+    // The binary protocol would take the text for commands: nothing of it is sent.
+    void binaryProtocolDeviceGetsNoText() {
+        startInstrument(StandInFamily::NanoVnaV2);
+        ProgramRun r;
+        run({QStringLiteral("list")}, r);
+        QCOMPARE(r.exitCode, int(ExitNoScreen));
+        QVERIFY2(r.err.contains("no SD card commands"), r.err);
+        for (const QString& heard : std::as_const(m_heard))
+            QVERIFY2(!heard.startsWith(QLatin1String("73 64")), qPrintable(m_heard.join(u'|'))); // "sd"
+    }
+
     void faultyReplyLeavesNoFile_data() {
         QTest::addColumn<qint64>("stallAfter");
         QTest::addColumn<int>("lengthError");
