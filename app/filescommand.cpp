@@ -51,6 +51,7 @@ QString commandLineText(const CardFailure& failure) {
     case R::Refused:
     case R::PortNotOpen:
     case R::Busy:
+    case R::UnsendableName:
         break;
     }
     return facts;

@@ -18,8 +18,9 @@ QString cardFailureText(const CardFailure& failure) {
     case R::NoFile:
         return QStringLiteral("The SD card has no file%1%2.").arg(file, says);
     case R::NotSupported:
-        return QStringLiteral("This instrument has no SD card commands: NanoVNA-D/-H, NanoVNA-X and the tinySA "
-                              "Ultra have them, a basic tinySA has no card slot.");
+        return QStringLiteral(
+            "This instrument has no SD card commands: NanoVNA-D/-H, NanoVNA-X and the tinySA "
+            "Ultra have them, a basic tinySA has no card slot.");
     case R::Refused:
         return QStringLiteral("The instrument refused%1: \"%2\".").arg(file, failure.detail);
     case R::Short:
@@ -45,6 +46,8 @@ QString cardFailureText(const CardFailure& failure) {
         return QStringLiteral("A capture or Live is using the link.");
     case R::Disconnected:
         return QStringLiteral("The instrument went away.");
+    case R::UnsendableName:
+        return failure.detail;
     }
     return {};
 }
@@ -121,6 +124,17 @@ void CardSession::tryLend() {
     if (m_capture.identity().family == InstrumentFamily::V2 ||
         modelAt(m_capture.model()).protocol == WireProtocol::V2Binary) {
         report({CardFailure::Reason::NotSupported, m_name});
+        return;
+    }
+    const int lineLimit = m_capture.identity().family == InstrumentFamily::TinySa
+                              ? CardFiles::tinySaLineLimit
+                              : CardFiles::nanoVnaLineLimit;
+    if (const QString problem =
+            m_name.isEmpty()
+                ? QString()
+                : CardFiles::nameProblem(m_name, qstrlen(cardCommandWord(m_reply.command())), lineLimit);
+        !problem.isEmpty()) {
+        report({CardFailure::Reason::UnsendableName, m_name, 0, 0, problem});
         return;
     }
     SerialLink& link = m_capture.link();

@@ -23,7 +23,8 @@ struct CardFailure {
         NoAnswer,
         Garbled,
         PortNotOpen,
-        Busy, // a capture or Live has the link
+        Busy,           // a capture or Live has the link
+        UnsendableName, // the shell cannot carry this name; `detail` says why
         Disconnected,
     };
     Reason reason = Reason::NoAnswer;

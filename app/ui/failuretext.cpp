@@ -81,6 +81,7 @@ QString windowCardFailureText(const CardFailure& failure) {
     case R::NotSupported:
     case R::Refused:
     case R::Disconnected:
+    case R::UnsendableName:
         break;
     }
     return facts;

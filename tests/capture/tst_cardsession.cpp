@@ -152,6 +152,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 1, replyTimeoutMs);
     }
 
+    // What the shell would cut or split never goes out.
+    void namesTheShellCannotCarry() {
+        connectTo(family(StandInFamily::TinySaUltra));
+        QStringList heard;
+        connect(m_instrument.get(), &FakeInstrument::LineReceived, this,
+                [&](const QString& l) { heard << l; });
+        QSignalSpy failed(m_card.get(), &CardSession::failed);
+        for (const QString& name : {QString(40, u'a') + QStringLiteral(".bmp"),
+                                    QStringLiteral("my trace.csv"), QStringLiteral("*.bmp")}) {
+            failed.clear();
+            m_card->remove(name);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, replyTimeoutMs);
+            QCOMPARE(failureOf(failed).reason, CardFailure::Reason::UnsendableName);
+            QVERIFY(cardFailureText(failureOf(failed)).contains(name));
+        }
+        QTest::qWait(50);
+        QVERIFY2(heard.isEmpty(), qPrintable(heard.join(u'|')));
+        QCOMPARE(m_instrument->Firmware().card()->files().size(), size_t(3));
+    }
+
     void replyThatStopsIsShort() {
         FakeInstrument::Options o = family(StandInFamily::NanoVnaH4);
         o.stallAfter = 5000; // the echo, the length and some of the file
