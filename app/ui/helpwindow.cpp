@@ -55,16 +55,23 @@ it and asks about unsaved marks as usual, and the next new window takes its plac
 
 <h2>Marking up</h2>
 <p>Pick a tool under <b>Drawing tools</b> and drag on the picture: straight line (L), freehand line (F),
-ellipse (E), arrow (A), rectangle (R), or click for a numbered marker (N). <b>Line width and color</b>
-set the pen. For a label, type it into <b>Text:</b> and right-click where it goes; <b>Text</b>,
-<b>Back</b> and <b>Size</b> set its look.</p>
+ellipse (E), arrow (A), rectangle (R), highlighter (H), or click for a numbered marker (N); crop (C)
+cuts the picture to the box you drag. <b>Line width and color</b> set the pen. For a label, type it
+into <b>Text:</b> and right-click where it goes; <b>Text</b>, <b>Back</b> and <b>Size</b> set its
+look.</p>
+<p>Marks stay editable until you save: click one to select it, drag it to move it, drag a handle to
+reshape it, press Delete to remove it; the colour, width and size controls restyle it. Double-click a
+label to edit it (Shift+Enter for a new line). Shift and drag draws over a mark instead of taking it.</p>
 
 <h2>Keys</h2>
 <table cellspacing="0" cellpadding="3">
 <tr><td><b>F5</b></td><td>get the screen</td></tr>
 <tr><td><b>Ctrl+N</b></td><td>a new window, for another instrument</td></tr>
 <tr><td><b>F6</b></td><td>Live on or off</td></tr>
-<tr><td><b>L, F, E, A, R, N</b></td><td>the drawing tools</td></tr>
+<tr><td><b>L, F, E, A, R, N, H, C</b></td><td>the drawing tools, the highlighter and crop</td></tr>
+<tr><td><b>Delete</b>, <b>Escape</b></td><td>remove the selected mark; deselect it</td></tr>
+<tr><td><b>Ctrl+0</b>, <b>Ctrl+1</b></td><td>zoom to fit the window; 100 %</td></tr>
+<tr><td><b>Ctrl+=</b>, <b>Ctrl+-</b>, <b>Ctrl+wheel</b></td><td>zoom in and out in whole steps (1x to 5x)</td></tr>
 <tr><td><b>Ctrl+Z</b>, <b>Ctrl+Shift+Z</b> or <b>Ctrl+Y</b></td><td>undo, redo</td></tr>
 <tr><td><b>Ctrl+C</b>, <b>Ctrl+V</b></td><td>copy the picture with its marks; take a picture from the clipboard</td></tr>
 <tr><td><b>Ctrl+O</b></td><td>open a PNG, BMP or JPEG (dropping a file works too)</td></tr>

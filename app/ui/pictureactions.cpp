@@ -6,6 +6,8 @@
 #include "app/ui/errorguard.h"
 #include "app/ui/viewroom.h"
 #include "decode/types.h"
+#include "app/ui/screenview.h"
+#include "image/editor.h"
 #include "image/picture.h"
 
 #include <QAbstractButton>
@@ -40,8 +42,9 @@ bool isPictureFile(const QUrl& url) {
 }
 } // namespace
 
-PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollArea* viewScroller)
-    : QObject(window), m_window(window), m_picture(picture), m_scroller(viewScroller) {
+PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea* viewScroller)
+    : QObject(window), m_window(window), m_editor(editor), m_picture(editor->picture()),
+      m_scroller(viewScroller) {
     addShortcuts();
     buildDialogs();
     m_window->setAcceptDrops(true);
@@ -52,11 +55,16 @@ PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollAre
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_picture, &Picture::changed, this, [this] { fitScroller(); });
+    if (auto* view = qobject_cast<ScreenView*>(m_view)) {
+        constexpr int frame = 4;
+        view->setRoom(viewRoom - QSize(frame, frame));
+        connect(view, &ScreenView::zoomChanged, this, [this] { fitScroller(); });
+    }
     fitScroller();
 }
 
 void PictureActions::fitScroller() {
-    fitViewTo(m_scroller, m_picture->size());
+    fitViewTo(m_scroller, m_view->size());
 }
 
 void PictureActions::addShortcuts() {
@@ -124,21 +132,15 @@ void PictureActions::syncLightBackgroundBox() {
 }
 
 void PictureActions::undo() {
-    if (!m_picture->history()->canUndo())
-        return; // nothing left to undo: nothing happens
-    emit aboutToChangePicture();
-    m_picture->history()->undo();
+    m_editor->undo();
 }
 
 void PictureActions::redo() {
-    if (!m_picture->history()->canRedo())
-        return;
-    emit aboutToChangePicture();
-    m_picture->history()->redo();
+    m_editor->redo();
 }
 
 void PictureActions::invertColors() {
-    m_picture->invertColors();
+    m_editor->invertColors();
 }
 
 void PictureActions::copy() {
@@ -205,7 +207,6 @@ void PictureActions::openImage(const QImage& image, const QString& from) {
 }
 
 void PictureActions::takePicture(const QImage& image) {
-    emit aboutToChangePicture();
     QImage opaque = image;
     if (image.hasAlphaChannel()) {
         // Transparent parts of a pasted picture show as white, as on a page.
@@ -213,7 +214,7 @@ void PictureActions::takePicture(const QImage& image) {
         opaque.fill(Qt::white);
         QPainter(&opaque).drawImage(0, 0, image);
     }
-    m_picture->replaceImage(opaque);
+    m_editor->takePicture(opaque);
 }
 
 QString PictureActions::quickSave() {

@@ -9,10 +9,10 @@
 // scrolls inside it; the view never grows over the panels beside and below it.
 inline constexpr QSize viewRoom(806, 486);
 
-// Sizes the view (its scroller, frame included) to a picture of this size: the one place that
-// does.
-inline void fitViewTo(QWidget* scroller, QSize picture) {
+// Sizes the view's scroller, frame included, to a view of this size (the picture at its zoom):
+// the one place that does.
+inline void fitViewTo(QWidget* scroller, QSize view) {
     constexpr int frame = 4;
-    scroller->setFixedSize(std::min(picture.width() + frame, viewRoom.width()),
-                           std::min(picture.height() + frame, viewRoom.height()));
+    scroller->setFixedSize(std::min(view.width() + frame, viewRoom.width()),
+                           std::min(view.height() + frame, viewRoom.height()));
 }
