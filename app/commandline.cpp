@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 
 #include "app/capturecommand.h"
+#include "app/filescommand.h"
 #include "app/recordcommand.h"
 #include "app/seriescommand.h"
 #include "app/serialportlist.h"
@@ -87,6 +88,7 @@ QString mainHelp() {
         "Commands:\n"
         "  capture   fetch the instrument's screen and write it to a picture file\n"
         "  record    record the live screen into an animated GIF or WebP\n"
+        "  files     list, fetch or delete the screenshots saved on the instrument's SD card\n"
         "  ports     list the serial ports and the instruments on them\n"
         "  serve     serve the instrument's live screen to browsers\n"
         "\n"
@@ -101,9 +103,10 @@ QString mainHelp() {
         "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
         "  panelsnap capture -o - | display      the picture on standard output\n"
         "  panelsnap record -o sweep.gif --seconds 30\n"
+        "  panelsnap files get VNA_250102_101112.bmp -o shots\n"
         "  panelsnap ports --probe               the serial ports, asking each device\n"
         "\n"
-        "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
+        "Exit status: 0 written, 1 no screen (or file) from the instrument, 2 wrong usage,\n"
         "3 the file could not be written.\n");
 }
 
@@ -269,6 +272,20 @@ int runCommandLine(const QStringList& arguments) {
         }
         return runRecord(options);
     }
+    if (first == QLatin1String("files")) {
+        FilesOptions options;
+        QString help;
+        try {
+            options = parseFilesArguments(rest, &help);
+        } catch (const PanelError& e) {
+            return usageError(QString::fromUtf8(e.what()), first);
+        }
+        if (!help.isEmpty()) {
+            printOut(help);
+            return ExitWritten;
+        }
+        return runFiles(options);
+    }
     if (first == QLatin1String("ports"))
         return runPorts(rest);
     if (isHelp(first) && arguments.size() == 2) {
@@ -286,7 +303,8 @@ int runCommandLine(const QStringList& arguments) {
     }
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
-    return usageError(QStringLiteral("Unknown command \"%1\": use capture, record, ports or serve.").arg(first));
+    return usageError(
+        QStringLiteral("Unknown command \"%1\": use capture, record, files, ports or serve.").arg(first));
 }
 
 bool parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, QString* helpText,

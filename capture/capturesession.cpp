@@ -109,6 +109,18 @@ void CaptureSession::close() {
     m_link.close();
 }
 
+bool CaptureSession::lendLink() {
+    if (m_state != State::Idle || m_next != Next::Nothing || !m_link.isOpen())
+        return false;
+    m_state = State::Lent;
+    return true;
+}
+
+void CaptureSession::returnLink() {
+    if (m_state == State::Lent)
+        startQuieting(m_next);
+}
+
 void CaptureSession::setModel(int model) {
     modelAt(model); // refuses an unknown one
     const bool changed = model != m_model;
@@ -161,6 +173,7 @@ void CaptureSession::leaveFlow(Next next) {
     case State::Draining:
     case State::Identifying:
     case State::Quieting:
+    case State::Lent:
         m_next = next;
         break;
     case State::Idle:
@@ -248,6 +261,8 @@ void CaptureSession::sendRequest() {
 }
 
 void CaptureSession::onReadyRead() {
+    if (m_state == State::Lent)
+        return; // the borrower reads
     const QByteArray bytes = m_link.readAll();
     if (bytes.isEmpty())
         return;
@@ -272,6 +287,7 @@ void CaptureSession::onReadyRead() {
         break;
     case State::Closed:
     case State::Idle:
+    case State::Lent:
         return; // late bytes of a reply that was given up
     }
     m_stallTimer.start();

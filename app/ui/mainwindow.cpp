@@ -123,6 +123,7 @@ void MainWindow::connectControls() {
 
     connectLive();
     connectShare();
+    connectInstrumentFiles();
     connectWindowSlot();
     connectTools();
 }

@@ -15,6 +15,8 @@ class Editor;
 class PictureActions;
 class HardwareGroup;
 class HelpWindow;
+class InstrumentFilesDialog;
+class QAction;
 class IniFile;
 class Picture;
 class QButtonGroup;
@@ -66,6 +68,7 @@ private slots:
     void showLiveStarted(bool pushes);
     void showLiveStopped();
     void toggleShare(bool on);
+    void showInstrumentFiles();
 
 private:
     void buildLayout();
@@ -88,6 +91,8 @@ private:
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
     void connectShare();
+    // "Instrument files...": the action, its button in the status bar, and the window it opens.
+    void connectInstrumentFiles();
     void connectWindowSlot();
     void openNewWindow();
     // The section of one of this window's own settings: window 1 keeps `firstWindowSection`.
@@ -141,4 +146,6 @@ private:
     RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
+    QAction* m_instrumentFilesAction = nullptr;
+    InstrumentFilesDialog* m_instrumentFiles = nullptr;
 };

@@ -85,6 +85,7 @@ void TestAboutHelp::helpText() {
          {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Ctrl+Z"),
           QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
           QStringLiteral("right-click"), QStringLiteral("panelsnap capture"), QStringLiteral("-o -"),
+          QStringLiteral("Instrument files..."), QStringLiteral("panelsnap files get"),
           QStringLiteral("Configure"), QStringLiteral("Ctrl+N"), QStringLiteral("New window"),
           QStringLiteral("[Window 2]"), QStringLiteral("panelsnap serve -p"), settings})
         QVERIFY2(text.contains(part), qPrintable(part));

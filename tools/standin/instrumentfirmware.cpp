@@ -75,6 +75,13 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
             QStringLiteral("NanoVNA-X prints its version as a number such as 0.9.102, not \"%1\"")
                 .arg(m_version));
     initRegisters();
+    if (SdCard::hasCardCommands(m_family)) {
+        if (setup.noCard)
+            m_card.emplace(m_family);
+        else
+            m_card.emplace(m_family, m_screen.image(), builtInScreen(m_family, 7).image());
+        m_card->setLengthError(setup.cardLengthError);
+    }
 }
 
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, quint32 seed)
@@ -242,6 +249,8 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
         for (const QPoint& p : m_touch.release(xOk && yOk ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt, m_nowMs))
             changed << m_screen.markTouch(p.x(), p.y());
+    } else if (SdCard::isCardCommand(command) && m_card) {
+        append(out, m_card->answer(command, args));
     } else if ((command == ShellWords::pause || command == ShellWords::resume) && shellOfD) {
         // The sweep stops or goes on; the stand-in's screen does not sweep between steps.
     } else {

@@ -100,6 +100,14 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("stale-prompt"), QStringLiteral("Send a leftover \"ch> \" before each answer.")},
         {QStringLiteral("no-screen-dump"),
          QStringLiteral("Answer \"capture?\" like firmware without the command.")},
+        {QStringLiteral("no-card"),
+         QStringLiteral("Start with the SD card slot empty (NanoVNA-D/-H, tinySA Ultra).")},
+        {QStringLiteral("sd-length-error"),
+         QStringLiteral("\"sd_read\" announces each file this many bytes longer (negative: shorter) than "
+                        "it sends."),
+         QStringLiteral("n")},
+        {QStringLiteral("stall"),
+         QStringLiteral("Fall silent, line still up, after sending this many bytes."), QStringLiteral("n")},
         {QStringLiteral("link"), QStringLiteral("Also make this symlink to the device."),
          QStringLiteral("path")},
     });
@@ -123,6 +131,9 @@ int main(int argc, char* argv[]) {
         o.cutAfter = ParseCount(p, QStringLiteral("cut"), -1);
         o.stalePrompt = p.isSet(QStringLiteral("stale-prompt"));
         o.noScreenDump = p.isSet(QStringLiteral("no-screen-dump"));
+        o.noCard = p.isSet(QStringLiteral("no-card"));
+        o.cardLengthError = p.value(QStringLiteral("sd-length-error")).toInt();
+        o.stallAfter = ParseCount(p, QStringLiteral("stall"), -1);
 
         FakeInstrument instrument(o);
         instrument.Start();

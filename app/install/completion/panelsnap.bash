@@ -80,7 +80,7 @@ _panelsnap() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "capture ports serve record" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "capture files ports serve record" -- "$cur")
         fi
         return
     fi
@@ -91,6 +91,7 @@ _panelsnap() {
     ports) options="--probe --help" ;;
     serve) options="--port --model --listen --token --view-only --cert --key --help" ;;
     record) options="--port --model --output --seconds --scale --invert --help" ;;
+    files) options="--port --output --yes --help" ;;
     *) return ;;
     esac
 
@@ -104,7 +105,9 @@ _panelsnap() {
         return
         ;;
     -o | --output)
-        if [ "$command" = record ]; then
+        if [ "$command" = files ]; then
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        elif [ "$command" = record ]; then
             _panelsnap_files gif webp
         else
             _panelsnap_files png jpg jpeg bmp
@@ -128,7 +131,15 @@ _panelsnap() {
         return
         ;;
     esac
-    # No command takes words of its own, so anything typed here is an option.
+    # Only "files" takes words of its own: first what to do; the names are on the instrument.
+    if [ "$command" = files ] && [[ $cur != -* ]]; then
+        local word
+        for word in "${COMP_WORDS[@]:2:cword-2}"; do
+            case $word in list | get | rm) return ;; esac
+        done
+        mapfile -t COMPREPLY < <(compgen -W "list get rm" -- "$cur")
+        return
+    fi
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 
