@@ -79,7 +79,9 @@ void Editor::takeInstrumentPicture(const QImage& frame, bool stretch, bool live)
     cancelDrag();
     deselect();
     m_screenSize = frame.size();
-    m_picture->replaceImage(stretch ? stretchNearest(frame, 800, 480) : frame);
+    // The light background stays while Live: Ctrl+I may even come before its first picture.
+    const bool inverted = live && m_picture->isInverted();
+    m_picture->replaceImage(stretch ? stretchNearest(frame, 800, 480) : frame, inverted);
     m_liveFramed = live;
     if (live && !m_mirroring) {
         m_mirroring = true;

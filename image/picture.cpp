@@ -47,9 +47,11 @@ void Picture::setPixels(const QImage& pixels) {
     marksChanged(m_pixels.rect());
 }
 
-void Picture::replaceImage(const QImage& image) {
-    m_history.push(
-        std::make_unique<ReplacePictureCommand>(*this, image.convertToFormat(QImage::Format_RGB32)));
+void Picture::replaceImage(const QImage& image, bool inverted) {
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    if (inverted)
+        pixels.invertPixels();
+    m_history.push(std::make_unique<ReplacePictureCommand>(*this, std::move(pixels), inverted));
 }
 
 void Picture::updateFrom(const QImage& screen, const QRect& area) {

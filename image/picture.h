@@ -32,8 +32,8 @@ public:
     // The picture to start with: the history starts afresh.
     void setImage(const QImage& image);
     // A new picture (a capture, a file, the clipboard) as one step: undo gives back the one
-    // before, marks and all.
-    void replaceImage(const QImage& image);
+    // before, marks and all. `inverted`: shown with inverted colours, as later updates will be.
+    void replaceImage(const QImage& image, bool inverted = false);
     // A live update: `area` of the instrument's `screen` changed. The picture may show the
     // screen enlarged; only the pixels showing that area are rewritten, inverted while the
     // picture is. Not a step: the step that began the live picture gives back what was there.

@@ -12,9 +12,9 @@ void InvertCommand::undo() {
     m_picture.invertAll();
 }
 
-ReplacePictureCommand::ReplacePictureCommand(Picture& picture, QImage pixels)
+ReplacePictureCommand::ReplacePictureCommand(Picture& picture, QImage pixels, bool inverted)
     : HistoryStep(Kind::Replace, QStringLiteral("New picture")), m_picture(picture),
-      m_pixels(std::move(pixels)), m_newBytes(m_pixels.sizeInBytes()) {}
+      m_pixels(std::move(pixels)), m_inverted(inverted), m_newBytes(m_pixels.sizeInBytes()) {}
 
 void ReplacePictureCommand::redo() {
     swap();

@@ -24,7 +24,8 @@ private:
 // change the new pixels in place, so they are taken as they stand when the step is undone.
 class ReplacePictureCommand : public HistoryStep {
 public:
-    ReplacePictureCommand(Picture& picture, QImage pixels);
+    // `inverted`: `pixels` are already shown inverted.
+    ReplacePictureCommand(Picture& picture, QImage pixels, bool inverted = false);
     void redo() override;
     void undo() override;
     qint64 bytes() const override { return m_pixels.sizeInBytes() + m_newBytes; }

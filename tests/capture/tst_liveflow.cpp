@@ -170,18 +170,24 @@ private slots:
     // Ctrl+I while Live inverts the mirror as it changes, and the box says so.
     void invertWhileLive_data() {
         QTest::addColumn<QString>("firmware");
-        QTest::newRow("pushes") << "H4";
-        QTest::newRow("repeated captures") << "F31";
+        QTest::addColumn<int>("afterMs"); // Ctrl+I this long after Live began
+        QTest::newRow("pushes") << "H4" << 600;
+        QTest::newRow("repeated captures") << "F31" << 600;
+        // The first picture of Live is still on its way: the mirror is inverted all the same.
+        QTest::newRow("pushes, before the first picture") << "H4" << 0;
+        QTest::newRow("repeated captures, before the first picture") << "F31" << 0;
     }
     void invertWhileLive() {
         QFETCH(QString, firmware);
+        QFETCH(int, afterMs);
         FakeInstrument::Options options;
         options.family = findStandInFamily(firmware);
         options.liveIntervalMs = 40;
+        options.rowReadbackMs = afterMs == 0 ? 1 : 0; // the first capture takes a while
         goLive(options, false);
         if (QTest::currentTestFailed())
             return;
-        QTest::qWait(600);
+        QTest::qWait(afterMs);
         auto* box = m_fx->child<QCheckBox>("lightBackgroundBox");
         QVERIFY(!box->isChecked());
         QTest::keyClick(&m_fx->window(), Qt::Key_I, Qt::ControlModifier);
