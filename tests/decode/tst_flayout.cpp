@@ -54,32 +54,45 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther() {
     QCOMPARE(chooseFLayout(modelNamed("H 4"), frame), modelNamed("H 4"));
 }
 
-// The ratio (v3.1's neighbours repeating over v2.2's) keeps the two kinds of frame apart: every
-// v3.1 frame above the v3.1 threshold, every v2.2 frame below the v2.2 one, with room to spare.
+// The ratio (v3.1's neighbours over v2.2's, by repeats and by distance) keeps the two kinds of
+// frame apart with room to spare: every v3.1 frame that can prove its layout at least
+// `margin` times the v3.1 threshold, every such v2.2 frame at most the v2.2 threshold over
+// `margin`. The whole table is printed, the screens that prove nothing too.
 void TestFLayout::marginOverTheTable() {
-    double lowestPlain = 1e9, highestQuadrants = 0;
+    constexpr double margin = 3.0;
+    double lowestPlain = 1e300, highestQuadrants = 0;
+    QString lowestName, highestName;
+    qInfo("%-50s %-6s %10s | rows: repeats / distance / balance | columns: same | verdict", "screen", "sent",
+          "ratio");
     for (const NamedScreen& s : fLayoutScreens()) {
         for (const int sent : {v31, v22}) {
+            const FLayoutEvidence e = measureFLayout(encodeFrame(modelAt(sent).frame, s.image));
+            const char* verdict = e.showsPlain() ? "v3.1" : e.showsQuadrants() ? "v2.2" : "nothing";
+            const auto direction = [](const FLayoutEvidence::Direction& d) {
+                return d.usable() ? QString::asprintf("%9.2f %6.2f %4.2f", d.repeatRatio(), d.distanceRatio(),
+                                                      d.balance())
+                                  : QStringLiteral("%1").arg(QStringLiteral("unusable"), 21);
+            };
+            qInfo("%-50s %-6s %10.2f | %s | %s | %s", qPrintable(s.name), modelAt(sent).settingsName, e.ratio(),
+                  qPrintable(direction(e.rows)), qPrintable(direction(e.columns)), verdict);
             if (!(sent == v31 ? s.provesPlain : s.provesQuadrants))
                 continue;
-            const FLayoutEvidence e = measureFLayout(encodeFrame(modelAt(sent).frame, s.image));
-            qInfo("%-42s %s: ratio %9.2f, rows %.3f/%.3f/%.3f, columns %.3f/%.3f/%.3f, balance %.2f",
-                  qPrintable(s.name), modelAt(sent).settingsName, e.ratio(), e.rows.plain, e.rows.within,
-                  e.rows.between, e.columns.plain, e.columns.within, e.columns.between, e.blockBalance);
-            if (sent == v31)
-                lowestPlain = std::min(lowestPlain, e.ratio());
-            else
-                highestQuadrants = std::max(highestQuadrants, e.ratio());
+            if (sent == v31 && e.ratio() < lowestPlain) {
+                lowestPlain = e.ratio();
+                lowestName = s.name;
+            } else if (sent == v22 && e.ratio() > highestQuadrants) {
+                highestQuadrants = e.ratio();
+                highestName = s.name;
+            }
         }
     }
-    qInfo("lowest v3.1 ratio %.2f (threshold %.1f), highest v2.2 ratio %.2f (threshold %.1f)", lowestPlain,
-          FLayoutEvidence::plainRatio, highestQuadrants, FLayoutEvidence::quadrantRatio);
-    // A dotted grid (the stand-in's screen) comes closest: a dotted line of a v2.2 screen is a
-    // solid one in one half of the frame, and a dotted line of a v3.1 screen never repeats on
-    // the next row.
-    QVERIFY2(lowestPlain >= 1.3 * FLayoutEvidence::plainRatio, qPrintable(QString::number(lowestPlain)));
-    QVERIFY2(highestQuadrants * 1.3 <= FLayoutEvidence::quadrantRatio,
-             qPrintable(QString::number(highestQuadrants)));
+    qInfo("lowest v3.1 ratio %.2f (%s), %.1fx the threshold %.1f", lowestPlain, qPrintable(lowestName),
+          lowestPlain / FLayoutEvidence::plainRatio, FLayoutEvidence::plainRatio);
+    qInfo("highest v2.2 ratio %.2f (%s), %.1fx below the threshold %.1f", highestQuadrants,
+          qPrintable(highestName), FLayoutEvidence::quadrantRatio / highestQuadrants,
+          FLayoutEvidence::quadrantRatio);
+    QVERIFY2(lowestPlain >= margin * FLayoutEvidence::plainRatio, qPrintable(lowestName));
+    QVERIFY2(highestQuadrants * margin <= FLayoutEvidence::quadrantRatio, qPrintable(highestName));
 }
 
 // Read the wrong way first, the picture is decoded again; read the right way it is left alone.
