@@ -22,9 +22,9 @@ struct FLayoutEvidence {
     };
     // Runs along the frame's rows (their partners on other rows), or along its columns.
     struct Direction {
-        Partners plain;   // the next frame row (column): v3.1's neighbour
-        Partners within;  // the other half: v2.2's neighbour inside a 2 x 2 block
-        Partners between; // the other half, one further: v2.2's neighbour across blocks
+        Partners plain;      // the next frame row (column): v3.1's neighbour
+        Partners within;     // the other half: v2.2's neighbour inside a 2 x 2 block
+        Partners between;    // the other half, one further: v2.2's neighbour across blocks
         bool usable() const; // enough pairs, and more repeating than chance gives
         // Whether v2.2's two neighbours differ alike. A v3.1 screen that repeats every half
         // screen (a bare grid) reads as v2.2 with every pixel doubled: inside the blocks nothing

@@ -4,6 +4,7 @@
 #include "decode/framedecoder.h"
 #include "decode/models.h"
 #include "decode/types.h"
+#include "instrumentscreen.h"
 #include "support/testscreens.h"
 
 #include <QTest>
@@ -17,6 +18,38 @@ int modelNamed(const char* settingsName) {
 
 const int v31 = modelNamed("F v3.1");
 const int v22 = modelNamed("F v2.2");
+
+// Beyond the shared table: screens that once looked like traps for one of the two measures.
+std::vector<NamedScreen> harderScreens() {
+    const int w = 800, h = 480;
+    // Every other pixel lit over a large block: a v2.2 frame makes it four flat quadrants, whose
+    // colours differ at every v2.2 neighbour and at no v3.1 one.
+    QImage dithered = InstrumentScreen(w, h, false, 1).image();
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 500; ++x)
+            dithered.setPixel(x, y, (x + y) % 2 ? qRgb(248, 252, 248) : qRgb(0, 0, 0));
+    // Stripes that repeat every half screen and down the whole screen: both readings are stripes.
+    QImage stripes(w, h, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x) {
+        const int phase = x % 40;
+        const QRgb c = phase < 3 ? qRgb(248, 252, 0) : phase == 17 ? qRgb(0, 252, 248) : qRgb(0, 0, 0);
+        for (int y = 0; y < h; ++y)
+            stripes.setPixel(x, y, c);
+    }
+    return {
+        {QStringLiteral("the stand-in's screen with a dithered block"), dithered, true, true},
+        {QStringLiteral("the stand-in's spectrum screen, dotted grid"),
+         InstrumentScreen(w, h, true, 3).image(), true, true},
+        {QStringLiteral("stripes repeating every half screen"), stripes, false, false},
+    };
+}
+
+std::vector<NamedScreen> allScreens() {
+    std::vector<NamedScreen> screens = fLayoutScreens();
+    for (NamedScreen& s : harderScreens())
+        screens.push_back(std::move(s));
+    return screens;
+}
 
 } // namespace
 
@@ -34,7 +67,7 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("sent");
     QTest::addColumn<bool>("provable");
-    for (const NamedScreen& s : fLayoutScreens())
+    for (const NamedScreen& s : allScreens())
         for (const int sent : {v31, v22})
             QTest::addRow("%s, sent as %s", qPrintable(s.name), modelAt(sent).settingsName)
                 << encodeFrame(modelAt(sent).frame, s.image) << sent
@@ -73,8 +106,8 @@ void TestFLayout::marginOverTheTable() {
                                                       d.balance())
                                   : QStringLiteral("%1").arg(QStringLiteral("unusable"), 21);
             };
-            qInfo("%-50s %-6s %10.2f | %s | %s | %s", qPrintable(s.name), modelAt(sent).settingsName, e.ratio(),
-                  qPrintable(direction(e.rows)), qPrintable(direction(e.columns)), verdict);
+            qInfo("%-50s %-6s %10.2f | %s | %s | %s", qPrintable(s.name), modelAt(sent).settingsName,
+                  e.ratio(), qPrintable(direction(e.rows)), qPrintable(direction(e.columns)), verdict);
             if (!(sent == v31 ? s.provesPlain : s.provesQuadrants))
                 continue;
             if (sent == v31 && e.ratio() < lowestPlain) {
