@@ -7,15 +7,16 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr int runLength = 8;
-// Below these a direction says nothing: too few runs, or repeats no likelier than in noise
+// Below these a direction says nothing: too few pairs, or repeats no likelier than in noise
 // (eight pixels of two colours match by chance one time in 256).
-constexpr qint64 runsNeeded = 100;
+constexpr qint64 pairsNeeded = 100;
 constexpr double repeatsNeeded = 0.05;
-constexpr double balanceNeeded = 0.2;
+constexpr double balanceNeeded = 0.5;
 
 struct FPair {
     int plain = -1;
@@ -34,124 +35,137 @@ FPair fModels() {
 
 class Frame {
 public:
-    Frame(const char* bytes, int width, int height) : m_bytes(bytes), m_width(width), m_height(height) {}
+    Frame(const FrameFormat& format, const char* bytes)
+        : m_bytes(bytes), m_width(format.width), m_height(format.height), m_lowFirst(format.lowByteFirst) {}
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // Equality does not depend on byte order, so words are read in the machine's.
     quint16 at(int r, int c) const {
-        return qFromUnaligned<quint16>(m_bytes + 2 * (qint64(r) * m_width + c));
+        const char* p = m_bytes + 2 * (qint64(r) * m_width + c);
+        return m_lowFirst ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
     }
 
 private:
     const char* m_bytes;
     int m_width;
     int m_height;
+    bool m_lowFirst;
 };
 
-struct RunTally {
-    qint64 runs = 0;
-    qint64 plain = 0, within = 0, between = 0;
-};
-
-// A run of `runLength` pixels from (r, c) stepping by (dr, dc), compared with the run of the
-// same shape at (r2, c2).
-bool uniform(const Frame& f, int r, int c, int dr, int dc) {
-    const quint16 first = f.at(r, c);
-    for (int i = 1; i < runLength; ++i)
-        if (f.at(r + i * dr, c + i * dc) != first)
-            return false;
-    return true;
+// Red and blue weigh double so that each channel spans 0..62: v2.2 swaps the two, and the
+// distance must not care.
+int distance565(quint16 a, quint16 b) {
+    return 2 * std::abs((a >> 11) - (b >> 11)) + std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F)) +
+           2 * std::abs((a & 0x1F) - (b & 0x1F));
 }
 
-bool same(const Frame& f, int r, int c, int r2, int c2, int dr, int dc) {
-    for (int i = 0; i < runLength; ++i)
-        if (f.at(r + i * dr, c + i * dc) != f.at(r2 + i * dr, c2 + i * dc))
-            return false;
-    return true;
-}
+struct Tally {
+    qint64 pairs = 0, equal = 0, distance = 0;
 
-FLayoutEvidence::Direction shares(const RunTally& t) {
-    FLayoutEvidence::Direction d;
-    d.runs = t.runs;
-    if (t.runs > 0) {
-        d.plain = double(t.plain) / double(t.runs);
-        d.within = double(t.within) / double(t.runs);
-        d.between = double(t.between) / double(t.runs);
+    // The run of `runLength` pixels from (r, c) stepping by (dr, dc) against the run of the same
+    // shape at (r2, c2). Two runs of one colour each are passed over: flat areas are alike
+    // everywhere, so they would only dilute the evidence.
+    void add(const Frame& f, int r, int c, int r2, int c2, int dr, int dc) {
+        const quint16 first = f.at(r, c), first2 = f.at(r2, c2);
+        bool flat = true, flat2 = true;
+        int apart = 0;
+        for (int i = 0; i < runLength; ++i) {
+            const quint16 a = f.at(r + i * dr, c + i * dc), b = f.at(r2 + i * dr, c2 + i * dc);
+            flat = flat && a == first;
+            flat2 = flat2 && b == first2;
+            if (a != b)
+                apart += distance565(a, b);
+        }
+        if (flat && flat2)
+            return;
+        ++pairs;
+        equal += apart == 0;
+        distance += apart;
     }
-    return d;
-}
 
-// Runs along rows, partners on other rows. A run starts on the left half; its plain partner is
-// the next row (each half's own), the v2.2 ones are the same row's right half (screen row 2k+1)
-// and the next row's left half after that (2k+2).
-FLayoutEvidence::Direction alongRows(const Frame& f) {
-    const int hw = f.width() / 2, hh = f.height() / 2;
-    RunTally t;
-    for (int r = 0; r < f.height(); ++r) {
-        const bool hasNext = r + 1 < f.height() && r + 1 != hh;
-        for (int c = 0; c + runLength <= hw; c += runLength) {
-            if (uniform(f, r, c, 0, 1))
-                continue;
-            ++t.runs;
-            t.plain += hasNext && same(f, r, c, r + 1, c, 0, 1);
-            t.within += same(f, r, c, r, c + hw, 0, 1);
-            t.between += hasNext && same(f, r, c + hw, r + 1, c, 0, 1);
+    FLayoutEvidence::Partners partners() const {
+        FLayoutEvidence::Partners p;
+        p.pairs = pairs;
+        if (pairs > 0) {
+            p.equal = double(equal) / double(pairs);
+            p.distance = double(distance) / double(pairs);
+        }
+        return p;
+    }
+};
+
+struct DirectionTally {
+    Tally plain, within, between;
+
+    FLayoutEvidence::Direction direction() const {
+        FLayoutEvidence::Direction d;
+        d.plain = plain.partners();
+        d.within = within.partners();
+        d.between = between.partners();
+        return d;
+    }
+};
+
+// Runs along row `r`. A run on the left half has its v2.2 partners on the same row's right half
+// (screen row 2k+1) and, from there, on the next row's left half (2k+2); its plain partner, as
+// that of a run on the right half, is the next row.
+void alongRow(const Frame& f, int r, DirectionTally& t) {
+    const int hw = f.width() / 2;
+    const bool hasNext = r + 1 < f.height() && r + 1 != f.height() / 2;
+    for (int c = 0; c + runLength <= hw; c += runLength) {
+        t.within.add(f, r, c, r, c + hw, 0, 1);
+        if (hasNext) {
+            t.plain.add(f, r, c, r + 1, c, 0, 1);
+            t.plain.add(f, r, c + hw, r + 1, c + hw, 0, 1);
+            t.between.add(f, r, c + hw, r + 1, c, 0, 1);
         }
     }
-    return shares(t);
 }
 
-// The same with rows and columns exchanged: the lower half of a column is screen column 2k+1.
-FLayoutEvidence::Direction alongColumns(const Frame& f) {
+// The same with rows and columns exchanged, for the runs down the columns from row `r` of the
+// upper half: the lower half of a column is screen column 2k+1.
+void downColumns(const Frame& f, int r, DirectionTally& t) {
     const int hw = f.width() / 2, hh = f.height() / 2;
-    RunTally t;
     for (int c = 0; c < f.width(); ++c) {
-        const bool hasNext = c + 1 < f.width() && c + 1 != hw;
-        for (int r = 0; r + runLength <= hh; r += runLength) {
-            if (uniform(f, r, c, 1, 0))
-                continue;
-            ++t.runs;
-            t.plain += hasNext && same(f, r, c, r, c + 1, 1, 0);
-            t.within += same(f, r, c, r + hh, c, 1, 0);
-            t.between += hasNext && same(f, r + hh, c, r, c + 1, 1, 0);
+        t.within.add(f, r, c, r + hh, c, 1, 0);
+        if (c + 1 < f.width() && c + 1 != hw) {
+            t.plain.add(f, r, c, r, c + 1, 1, 0);
+            t.plain.add(f, r + hh, c, r + hh, c + 1, 1, 0);
+            t.between.add(f, r + hh, c, r, c + 1, 1, 0);
         }
     }
-    return shares(t);
 }
 
-// Unequal v2.2 neighbours inside 2 x 2 blocks over those across blocks, pixel by pixel.
-double blockBalance(const Frame& f) {
-    const int hw = f.width() / 2, hh = f.height() / 2;
-    qint64 within = 0, between = 0;
-    for (int r = 0; r < f.height(); ++r)
-        for (int c = 0; c < f.width(); ++c) {
-            const quint16 w = f.at(r, c);
-            if (c < hw) {
-                within += w != f.at(r, c + hw);
-                if (r + 1 < f.height() && r + 1 != hh)
-                    between += f.at(r, c + hw) != f.at(r + 1, c);
-            }
-            if (r < hh) {
-                within += w != f.at(r + hh, c);
-                if (c + 1 < f.width() && c + 1 != hw)
-                    between += f.at(r + hh, c) != f.at(r, c + 1);
-            }
-        }
-    const qint64 high = std::max(within, between);
-    return high > 0 ? double(std::min(within, between)) / double(high) : 1.0;
+// Half a pair's worth keeps "never repeated" and "never apart" finite, and still far beyond
+// either threshold.
+double floorFor(const FLayoutEvidence::Partners& p) {
+    return 0.5 / double(std::max<qint64>(p.pairs, 1));
 }
 
 } // namespace
 
 bool FLayoutEvidence::Direction::usable() const {
-    return runs >= runsNeeded && std::max({plain, within, between}) >= repeatsNeeded;
+    return std::min({plain.pairs, within.pairs, between.pairs}) >= pairsNeeded &&
+           std::max({plain.equal, within.equal, between.equal}) >= repeatsNeeded;
 }
 
-double FLayoutEvidence::Direction::ratio() const {
-    const double neighbours = std::min(within, between);
-    // Half a run's worth keeps "never repeated" finite and still far above any threshold.
-    const double floor = 0.5 / double(std::max<qint64>(runs, 1));
-    return (plain + floor) / (neighbours + floor);
+double FLayoutEvidence::Direction::balance() const {
+    const double a = 1 - within.equal, b = 1 - between.equal;
+    const double high = std::max(a, b);
+    return high > 0 ? std::min(a, b) / high : 0.0;
+}
+
+bool FLayoutEvidence::Direction::balanced() const {
+    return balance() >= balanceNeeded;
+}
+
+double FLayoutEvidence::Direction::repeatRatio() const {
+    const double floor = floorFor(plain);
+    return (plain.equal + floor) / (std::min(within.equal, between.equal) + floor);
+}
+
+double FLayoutEvidence::Direction::distanceRatio() const {
+    const double floor = floorFor(plain);
+    return (std::min(within.distance, between.distance) + floor) / (plain.distance + floor);
 }
 
 double FLayoutEvidence::ratio() const {
@@ -168,7 +182,12 @@ bool FLayoutEvidence::showsPlain() const {
 
 bool FLayoutEvidence::showsQuadrants() const {
     const double r = ratio();
-    return r > 0 && r <= quadrantRatio && blockBalance >= balanceNeeded;
+    if (r <= 0 || r > quadrantRatio)
+        return false;
+    for (const Direction* d : {&rows, &columns})
+        if (d->usable() && !d->balanced())
+            return false;
+    return true;
 }
 
 FLayoutEvidence measureFLayout(QByteArrayView frame) {
@@ -177,11 +196,20 @@ FLayoutEvidence measureFLayout(QByteArrayView frame) {
         throw PanelError(QStringLiteral("A NanoVNA-F frame has %1 bytes, not %2")
                              .arg(format.pixelBytes())
                              .arg(frame.size()));
-    const Frame f(frame.data(), format.width, format.height);
+    const Frame f(format, frame.data());
+    const int hh = f.height() / 2;
+    DirectionTally rows, columns;
+    // One sweep down the upper half takes the matching rows of the lower half along, so both
+    // directions read each part of the frame while it is in the cache.
+    for (int r = 0; r < hh; ++r) {
+        alongRow(f, r, rows);
+        alongRow(f, r + hh, rows);
+        if (r % runLength == 0 && r + runLength <= hh)
+            downColumns(f, r, columns);
+    }
     FLayoutEvidence e;
-    e.rows = alongRows(f);
-    e.columns = alongColumns(f);
-    e.blockBalance = blockBalance(f);
+    e.rows = rows.direction();
+    e.columns = columns.direction();
     return e;
 }
 

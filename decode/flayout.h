@@ -10,34 +10,47 @@
 // the upper and lower halves of a frame column neighbouring screen columns; in v3.1 they are
 // half a screen apart. So the frame is compared with itself in short runs of pixels: a run that
 // is not one colour seldom repeats half a screen away by chance, but mostly does on the
-// neighbouring screen row.
+// neighbouring screen row. Two measures of each pair of runs weigh in: whether it repeats
+// exactly, and how far apart its colours are; a dotted grid fools the first a little (a dotted
+// line repeats two pixels on) but not the second.
 struct FLayoutEvidence {
+    // One kind of partner: pairs of runs of which at least one has more than one colour.
+    struct Partners {
+        qint64 pairs = 0;
+        double equal = 0;    // share of the pairs that repeat exactly
+        double distance = 0; // mean RGB565 distance of a pair (each channel on a 0..62 scale)
+    };
     // Runs along the frame's rows (their partners on other rows), or along its columns.
     struct Direction {
-        qint64 runs = 0;     // runs of more than one colour
-        double plain = 0;    // share found again on the next frame row (column): v3.1's neighbour
-        double within = 0;   // ... in the other half: v2.2's neighbour inside a 2 x 2 block
-        double between = 0;  // ... in the other half, one further: v2.2's neighbour across blocks
-        bool usable() const; // enough runs, and more repeating than chance gives
-        // v3.1's neighbours over v2.2's: far above 1 for a v3.1 frame, about 1 or below for v2.2.
-        double ratio() const;
+        Partners plain;      // the next frame row (column): v3.1's neighbour
+        Partners within;     // the other half: v2.2's neighbour inside a 2 x 2 block
+        Partners between;    // the other half, one further: v2.2's neighbour across blocks
+        bool usable() const; // enough pairs, and more repeating than chance gives
+        // Whether v2.2's two neighbours differ alike. A v3.1 screen that repeats every half
+        // screen (a bare grid) reads as v2.2 with every pixel doubled: inside the blocks nothing
+        // differs, and that is no proof of v2.2.
+        bool balanced() const;
+        double balance() const; // 1 = alike, 0 = one never differs
+        // v3.1's neighbours over v2.2's, by exact repeats and by distance; each far above 1 for
+        // a v3.1 frame and about 1 or below for v2.2.
+        double repeatRatio() const;
+        double distanceRatio() const;
+        // Both together, as independent evidence multiplies.
+        double ratio() const { return repeatRatio() * distanceRatio(); }
     };
     Direction rows;
     Direction columns;
-    // How alike, pixel by pixel, v2.2's neighbours inside and across blocks differ (1 = alike). A
-    // v3.1 screen that repeats every half screen (a bare grid) reads as v2.2 with every pixel
-    // doubled: inside the blocks nothing differs, and that is no proof of v2.2.
-    double blockBalance = 1;
 
     // The larger ratio of the usable directions; 0 when none is.
     double ratio() const;
     bool showsPlain() const;
+    // Also needs every usable direction balanced.
     bool showsQuadrants() const;
 
     // The ratio at or above which a frame is v3.1, at or below which it is v2.2; between the two
     // nothing is proved.
-    static constexpr double plainRatio = 4.0;
-    static constexpr double quadrantRatio = 2.0;
+    static constexpr double plainRatio = 32.0;
+    static constexpr double quadrantRatio = 4.0;
 };
 
 // `frame` is one NanoVNA-F frame (768,000 bytes); PanelError for any other size.

@@ -4,6 +4,7 @@
 #include "decode/models.h"
 
 #include <QByteArray>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,10 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype at = 0; at < frameBytes; ++at)
         frame[at] = char(data[size_t(at) % size]);
     const FLayoutEvidence e = measureFLayout(frame);
-    for (const FLayoutEvidence::Direction* d : {&e.rows, &e.columns})
-        for (const double share : {d->plain, d->within, d->between})
-            if (share < 0 || share > 1)
+    // Eight pixels at most 186 apart each.
+    constexpr double farthest = 8 * 186;
+    for (const FLayoutEvidence::Direction* d : {&e.rows, &e.columns}) {
+        for (const FLayoutEvidence::Partners* p : {&d->plain, &d->within, &d->between})
+            if (p->pairs < 0 || !(p->equal >= 0 && p->equal <= 1) ||
+                !(p->distance >= 0 && p->distance <= farthest))
                 std::abort();
+        if (!(d->balance() >= 0 && d->balance() <= 1) || !(d->ratio() > 0) || !std::isfinite(d->ratio()))
+            std::abort();
+    }
     if (e.showsPlain() && e.showsQuadrants())
         std::abort();
     // Either NanoVNA-F selection ends on a NanoVNA-F model.

@@ -4,6 +4,7 @@
 #include "decode/framedecoder.h"
 #include "decode/models.h"
 #include "decode/types.h"
+#include "instrumentscreen.h"
 #include "support/testscreens.h"
 
 #include <QTest>
@@ -17,6 +18,38 @@ int modelNamed(const char* settingsName) {
 
 const int v31 = modelNamed("F v3.1");
 const int v22 = modelNamed("F v2.2");
+
+// Beyond the shared table: screens that once looked like traps for one of the two measures.
+std::vector<NamedScreen> harderScreens() {
+    const int w = 800, h = 480;
+    // Every other pixel lit over a large block: a v2.2 frame makes it four flat quadrants, whose
+    // colours differ at every v2.2 neighbour and at no v3.1 one.
+    QImage dithered = InstrumentScreen(w, h, false, 1).image();
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 500; ++x)
+            dithered.setPixel(x, y, (x + y) % 2 ? qRgb(248, 252, 248) : qRgb(0, 0, 0));
+    // Stripes that repeat every half screen and down the whole screen: both readings are stripes.
+    QImage stripes(w, h, QImage::Format_RGB32);
+    for (int x = 0; x < w; ++x) {
+        const int phase = x % 40;
+        const QRgb c = phase < 3 ? qRgb(248, 252, 0) : phase == 17 ? qRgb(0, 252, 248) : qRgb(0, 0, 0);
+        for (int y = 0; y < h; ++y)
+            stripes.setPixel(x, y, c);
+    }
+    return {
+        {QStringLiteral("the stand-in's screen with a dithered block"), dithered, true, true},
+        {QStringLiteral("the stand-in's spectrum screen, dotted grid"),
+         InstrumentScreen(w, h, true, 3).image(), true, true},
+        {QStringLiteral("stripes repeating every half screen"), stripes, false, false},
+    };
+}
+
+std::vector<NamedScreen> allScreens() {
+    std::vector<NamedScreen> screens = fLayoutScreens();
+    for (NamedScreen& s : harderScreens())
+        screens.push_back(std::move(s));
+    return screens;
+}
 
 } // namespace
 
@@ -34,7 +67,7 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther_data() {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("sent");
     QTest::addColumn<bool>("provable");
-    for (const NamedScreen& s : fLayoutScreens())
+    for (const NamedScreen& s : allScreens())
         for (const int sent : {v31, v22})
             QTest::addRow("%s, sent as %s", qPrintable(s.name), modelAt(sent).settingsName)
                 << encodeFrame(modelAt(sent).frame, s.image) << sent
@@ -54,32 +87,45 @@ void TestFLayout::selectionStandsUnlessTheFrameProvesTheOther() {
     QCOMPARE(chooseFLayout(modelNamed("H 4"), frame), modelNamed("H 4"));
 }
 
-// The ratio (v3.1's neighbours repeating over v2.2's) keeps the two kinds of frame apart: every
-// v3.1 frame above the v3.1 threshold, every v2.2 frame below the v2.2 one, with room to spare.
+// The ratio (v3.1's neighbours over v2.2's, by repeats and by distance) keeps the two kinds of
+// frame apart with room to spare: every v3.1 frame that can prove its layout at least
+// `margin` times the v3.1 threshold, every such v2.2 frame at most the v2.2 threshold over
+// `margin`. The whole table is printed, the screens that prove nothing too.
 void TestFLayout::marginOverTheTable() {
-    double lowestPlain = 1e9, highestQuadrants = 0;
+    constexpr double margin = 3.0;
+    double lowestPlain = 1e300, highestQuadrants = 0;
+    QString lowestName, highestName;
+    qInfo("%-50s %-6s %10s | rows: repeats / distance / balance | columns: same | verdict", "screen", "sent",
+          "ratio");
     for (const NamedScreen& s : fLayoutScreens()) {
         for (const int sent : {v31, v22}) {
+            const FLayoutEvidence e = measureFLayout(encodeFrame(modelAt(sent).frame, s.image));
+            const char* verdict = e.showsPlain() ? "v3.1" : e.showsQuadrants() ? "v2.2" : "nothing";
+            const auto direction = [](const FLayoutEvidence::Direction& d) {
+                return d.usable() ? QString::asprintf("%9.2f %6.2f %4.2f", d.repeatRatio(), d.distanceRatio(),
+                                                      d.balance())
+                                  : QStringLiteral("%1").arg(QStringLiteral("unusable"), 21);
+            };
+            qInfo("%-50s %-6s %10.2f | %s | %s | %s", qPrintable(s.name), modelAt(sent).settingsName,
+                  e.ratio(), qPrintable(direction(e.rows)), qPrintable(direction(e.columns)), verdict);
             if (!(sent == v31 ? s.provesPlain : s.provesQuadrants))
                 continue;
-            const FLayoutEvidence e = measureFLayout(encodeFrame(modelAt(sent).frame, s.image));
-            qInfo("%-42s %s: ratio %9.2f, rows %.3f/%.3f/%.3f, columns %.3f/%.3f/%.3f, balance %.2f",
-                  qPrintable(s.name), modelAt(sent).settingsName, e.ratio(), e.rows.plain, e.rows.within,
-                  e.rows.between, e.columns.plain, e.columns.within, e.columns.between, e.blockBalance);
-            if (sent == v31)
-                lowestPlain = std::min(lowestPlain, e.ratio());
-            else
-                highestQuadrants = std::max(highestQuadrants, e.ratio());
+            if (sent == v31 && e.ratio() < lowestPlain) {
+                lowestPlain = e.ratio();
+                lowestName = s.name;
+            } else if (sent == v22 && e.ratio() > highestQuadrants) {
+                highestQuadrants = e.ratio();
+                highestName = s.name;
+            }
         }
     }
-    qInfo("lowest v3.1 ratio %.2f (threshold %.1f), highest v2.2 ratio %.2f (threshold %.1f)", lowestPlain,
-          FLayoutEvidence::plainRatio, highestQuadrants, FLayoutEvidence::quadrantRatio);
-    // A dotted grid (the stand-in's screen) comes closest: a dotted line of a v2.2 screen is a
-    // solid one in one half of the frame, and a dotted line of a v3.1 screen never repeats on
-    // the next row.
-    QVERIFY2(lowestPlain >= 1.3 * FLayoutEvidence::plainRatio, qPrintable(QString::number(lowestPlain)));
-    QVERIFY2(highestQuadrants * 1.3 <= FLayoutEvidence::quadrantRatio,
-             qPrintable(QString::number(highestQuadrants)));
+    qInfo("lowest v3.1 ratio %.2f (%s), %.1fx the threshold %.1f", lowestPlain, qPrintable(lowestName),
+          lowestPlain / FLayoutEvidence::plainRatio, FLayoutEvidence::plainRatio);
+    qInfo("highest v2.2 ratio %.2f (%s), %.1fx below the threshold %.1f", highestQuadrants,
+          qPrintable(highestName), FLayoutEvidence::quadrantRatio / highestQuadrants,
+          FLayoutEvidence::quadrantRatio);
+    QVERIFY2(lowestPlain >= margin * FLayoutEvidence::plainRatio, qPrintable(lowestName));
+    QVERIFY2(highestQuadrants * margin <= FLayoutEvidence::quadrantRatio, qPrintable(highestName));
 }
 
 // Read the wrong way first, the picture is decoded again; read the right way it is left alone.
