@@ -13,6 +13,8 @@
 class AboutWindow;
 class ColorButton;
 class PictureActions;
+class PortBox;
+class QAction;
 class DrawTool;
 class HardwareGroup;
 class HelpWindow;
@@ -64,10 +66,17 @@ private slots:
     void showLiveStarted(bool pushes);
     void showLiveStopped();
     void toggleShare(bool on);
+    void cancelCapture();
+    void showCaptureUnderWay(bool underWay);
 
 private:
     void buildLayout();
     void buildToolGroups();
+    void arrangeControls();
+    void buildMenu();
+    // At the size and place stored under [Window], where that is on a screen.
+    void placeWindow();
+    void storeWindowPlace();
     void connectControls();
     void loadSettings();
     void storeSettingsOnClose();
@@ -101,11 +110,15 @@ private:
     DrawTool* m_activeTool = nullptr;               // the tool whose mark is under way
     bool m_shown = false;
     bool m_closed = false;
-    bool m_liveFramed = false;    // the live picture has begun: further frames update it in place
-    QString m_smallCopyFailure;   // why "t.bmp" could not be written, told once
+    bool m_liveFramed = false;  // the live picture has begun: further frames update it in place
+    QString m_smallCopyFailure; // why "t.bmp" could not be written, told once
+
+    QRect m_placedGeometry; // as placed or last stored: a change is what gets written
+    bool m_placedMaximized = false;
 
     QPushButton* m_configureButton;
-    QLineEdit* m_deviceEdit;
+    PortBox* m_portBox;
+    QLineEdit* m_deviceEdit; // the port box's text
     QPushButton* m_openButton;
     QPushButton* m_captureButton;
     QPushButton* m_liveButton;
@@ -122,6 +135,9 @@ private:
     ScreenView* m_view;
     HardwareGroup* m_hardware;
     QButtonGroup* m_toolButtons;
+    QList<QAction*> m_toolActions;
+    QAction* m_cancelAction = nullptr;
+    QWidget* m_recordRow;
     QLineEdit* m_labelEdit;
     ColorButton* m_textColorButton;
     QSpinBox* m_fontSizeBox;

@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
@@ -42,7 +41,6 @@ bool isPictureFile(const QUrl& url) {
 
 PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollArea* viewScroller)
     : QObject(window), m_window(window), m_picture(picture), m_scroller(viewScroller) {
-    addShortcuts();
     buildDialogs();
     m_window->setAcceptDrops(true);
     m_window->installEventFilter(this);
@@ -57,23 +55,6 @@ PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollAre
 
 void PictureActions::fitScroller() {
     fitViewTo(m_scroller, m_picture->size());
-}
-
-void PictureActions::addShortcuts() {
-    const auto add = [this](std::initializer_list<QKeySequence> keys, auto action) {
-        auto* shortcut = new QShortcut(m_window);
-        shortcut->setKeys(keys);
-        connectGuarded(shortcut, &QShortcut::activated, m_window, action);
-    };
-    add({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
-    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        [this] { redo(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { copy(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { paste(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { openPicture(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { quickSave(); });
-    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveAs(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] { invertColors(); });
 }
 
 void PictureActions::buildDialogs() {

@@ -3,16 +3,14 @@
 
 #include <QSize>
 #include <QWidget>
-#include <algorithm>
 
-// The room the window's layout gives the picture's view, frame included. A larger picture
-// scrolls inside it; the view never grows over the panels beside and below it.
-inline constexpr QSize viewRoom(806, 486);
+// The view (its scroller, frame included) fills the room the window's layout gives it: a
+// smaller picture sits in its middle, a larger one scrolls. However small the window is made,
+// the smallest instrument screen (320 x 240) stays whole.
+inline constexpr QSize minimumViewRoom(324, 244);
 
-// Sizes the view (its scroller, frame included) to a picture of this size: the one place that
-// does.
+// Sizes the view to a picture of this size: the one place that does.
 inline void fitViewTo(QWidget* scroller, QSize picture) {
     constexpr int frame = 4;
-    scroller->setFixedSize(std::min(picture.width() + frame, viewRoom.width()),
-                           std::min(picture.height() + frame, viewRoom.height()));
+    scroller->setMinimumSize((picture + QSize(frame, frame)).boundedTo(minimumViewRoom));
 }

@@ -7,8 +7,8 @@
 #include "app/ui/screenview.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -64,7 +64,6 @@ private slots:
         QCOMPARE(hardware->currentIndex(), item);
         QVERIFY(hardware->item(item)->isChecked());
         QCOMPARE(fx.view()->size(), view);
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), view + QSize(4, 4));
         QCOMPARE(fx.picture().size(), view);
         auto* resize = fx.child<QCheckBox>("resizeBox");
         QCOMPARE(resize->isVisibleTo(&w), resizeShown);
@@ -79,9 +78,10 @@ private slots:
         MainWindow& w = fx.create();
         QVERIFY(fx.show());
         QCOMPARE(w.windowTitle(), QStringLiteral("Panel Snap SE v.0.96"));
-        QCOMPARE(w.size(), QSize(990, 550));
-        QCOMPARE(w.minimumSize(), w.maximumSize()); // fixed, no resize
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // It grows: any size from its minimum up, maximised too.
+        QVERIFY(w.minimumSize().width() < w.maximumSize().width());
+        QVERIFY(w.minimumSize().height() < w.maximumSize().height());
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("9"));
 #ifdef Q_OS_WIN
         QCOMPARE(fx.statusText(), QStringLiteral("Port \\\\.\\9 closed"));
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(!resize->isChecked()); // hiding keeps the tick
         fx.selectModel(4);
         QCOMPARE(fx.view()->size(), QSize(320, 240));
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(324, 244));
+        QVERIFY(fx.viewShowsPictureWhole());
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
     }
 
@@ -163,7 +163,7 @@ private slots:
         fx.selectModel(0);
         QCOMPARE(fx.picture(), marked);
         QCOMPARE(fx.shown(), marked);
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(484, 324));
+        QVERIFY(fx.viewShowsPictureWhole());
         QTest::mouseClick(fx.child<QPushButton>("captureButton"), Qt::LeftButton);
         QVERIFY(fx.statusText().contains(QStringLiteral("not open")));
         QCOMPARE(fx.picture(), marked);

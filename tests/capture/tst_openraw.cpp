@@ -71,9 +71,13 @@ private slots:
         openRaw(fx, fx.path(QStringLiteral("big.hex")));
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
         QCOMPARE(fx.picture(), screen);
-        const QRect view = fx.child<QWidget>("viewScroller")->geometry();
+        const auto inWindow = [&](const char* name) {
+            const QWidget* w = fx.child<QWidget>(name);
+            return QRect(w->mapTo(&fx.window(), QPoint(0, 0)), w->size());
+        };
+        const QRect view = inWindow("viewScroller");
         for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
-            QVERIFY2(!view.intersects(fx.child<QWidget>(panel)->geometry()), panel);
+            QVERIFY2(!view.intersects(inWindow(panel)), panel);
         QVERIFY(fx.window().rect().contains(view));
     }
 

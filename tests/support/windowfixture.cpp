@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
 
@@ -58,6 +59,14 @@ QImage WindowFixture::picture() const {
 
 QImage WindowFixture::shown() const {
     return view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool WindowFixture::viewShowsPictureWhole() const {
+    const auto* scroller = child<QScrollArea>("viewScroller");
+    const QWidget* port = scroller->viewport();
+    const QRect shown(view()->mapTo(port, QPoint(0, 0)), view()->size());
+    return port->rect().contains(shown) && std::abs(shown.center().x() - port->rect().center().x()) <= 1 &&
+           std::abs(shown.center().y() - port->rect().center().y()) <= 1;
 }
 
 QString WindowFixture::statusText() const {

@@ -38,6 +38,8 @@ public:
     // What the view shows on screen, previews included.
     QImage shown() const;
     QString statusText() const;
+    // The whole picture is in sight, in the middle of the room for it.
+    bool viewShowsPictureWhole() const;
     void selectModel(int model) const;
     // Types the device into the device box and presses "Open COM port".
     void openPort(const QString& device) const;
