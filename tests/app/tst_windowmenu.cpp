@@ -110,7 +110,8 @@ private slots:
         MainWindow& w = fx.create();
         // Dialogs have keys of their own, in their own windows.
         for (const QShortcut* shortcut : w.findChildren<QShortcut*>())
-            QVERIFY2(shortcut->parentWidget()->window() != &w, qPrintable(shortcut->key().toString()));
+            QVERIFY2(qobject_cast<QWidget*>(shortcut->parent())->window() != &w,
+                     qPrintable(shortcut->key().toString()));
         const QString help = w.findChild<HelpWindow*>()->text()->toPlainText();
         QStringList seen;
         int keyed = 0;
