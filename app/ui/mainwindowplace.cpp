@@ -6,12 +6,37 @@
 #include "app/windowplace.h"
 
 #include <QGuiApplication>
-#include <QMenuBar>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
 
 namespace {
-// Room for an 800 x 480 screen at its own pixels beside the panels.
-constexpr QSize defaultInside(990, 550);
+// The view's room, frame included, for the largest instrument screen at its own pixels.
+constexpr QSize largestScreenRoom(804, 484);
+
+// The smallest size that shows the largest screen whole beside the panels, none of them
+// scrolling: the size the window first opens at, whatever the style's fonts and margins.
+QSize roomyWindowSize(QMainWindow* window, QWidget* view, QScrollArea* panels) {
+    // Before the window is shown a child's new minimum reaches no layout by itself: the sizes
+    // the layouts keep of every widget are dropped by hand.
+    const auto relayout = [window] {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            widget->updateGeometry();
+        for (QLayout* layout : window->findChildren<QLayout*>())
+            layout->invalidate();
+        window->layout()->activate();
+    };
+    const QSize viewMinimum = view->minimumSize();
+    const int panelsMinimum = panels->minimumHeight();
+    view->setMinimumSize(viewMinimum.expandedTo(largestScreenRoom));
+    panels->setMinimumHeight(panels->widget()->sizeHint().height());
+    relayout();
+    const QSize size = window->minimumSizeHint();
+    view->setMinimumSize(viewMinimum);
+    panels->setMinimumHeight(panelsMinimum);
+    relayout();
+    return size;
+}
 } // namespace
 
 void MainWindow::placeWindow() {
@@ -22,7 +47,8 @@ void MainWindow::placeWindow() {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             screens << screen->availableGeometry();
-    const QSize defaultSize = defaultInside + QSize(0, menuBar()->sizeHint().height());
+    const QSize defaultSize =
+        roomyWindowSize(this, m_viewScroller, findChild<QScrollArea*>(QStringLiteral("panelScroller")));
     const QRect place = fitOnScreens(stored ? std::optional<QRect>(stored->geometry) : std::nullopt,
                                      defaultSize, minimumSizeHint(), screens);
     setGeometry(place);
