@@ -67,7 +67,7 @@ const std::pair<const char*, const char*> modelAliases[] = {
 
 // The extensions a picture is written with; anything else would be PNG bytes under a false name.
 const QStringList writtenSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                  QStringLiteral("bmp")};
+                                  QStringLiteral("bmp"), QStringLiteral("gif")};
 
 QString modelNames() {
     QStringList names;
@@ -166,8 +166,8 @@ QString outputFileName(const QString& output) {
     if (suffix.isEmpty())
         return output.endsWith(u'.') ? output + QStringLiteral("png") : output + QStringLiteral(".png");
     if (!writtenSuffixes.contains(suffix))
-        throw PanelError(QStringLiteral("PanelSnap does not write .%1 files: name the picture .png, .jpg or "
-                                        ".bmp, or leave the extension out for PNG.")
+        throw PanelError(QStringLiteral("PanelSnap does not write .%1 files: name the picture .png, .jpg, "
+                                        ".bmp or .gif, or leave the extension out for PNG.")
                              .arg(suffix));
     return output;
 }
@@ -191,7 +191,7 @@ CaptureOptions parseCaptureArguments(const QStringList& arguments, QString* help
         QStringLiteral("NAME"), QStringLiteral("auto"));
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("The picture file: .png, .jpg or .bmp by its extension; a name without one gets "
+        QStringLiteral("The picture file: .png, .jpg, .bmp or .gif by its extension; a name without one gets "
                        ".png. \"-\" writes the PNG to standard output. Default: the date and time, in the "
                        "current folder."),
         QStringLiteral("FILE"));

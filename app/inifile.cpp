@@ -5,6 +5,7 @@
 #include "decode/types.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
@@ -44,6 +45,11 @@ bool hasLineBreak(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// A write holds the lock for milliseconds; a holder that died is seen at once by its process id,
+// one on another machine (a shared home folder) after the stale time.
+constexpr int lockWaitMs = 5000;
+constexpr int staleLockMs = 15000;
+
 } // namespace
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
@@ -54,6 +60,15 @@ IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
 
 IniFile::IniFile(const QString& fileName, const QByteArray& content) : m_fileName(fileName) {
     parse(content);
+}
+
+void IniFile::reread() {
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return; // none yet (or gone): written from what is in memory
+    m_leading.clear();
+    m_sections.clear();
+    parse(f.readAll());
 }
 
 void IniFile::parse(const QByteArray& bytes) {
@@ -114,6 +129,25 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": "
                                         "a setting cannot hold a line break")
                              .arg(key, m_fileName));
+    QLockFile lock(m_fileName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(staleLockMs);
+    if (!lock.tryLock(lockWaitMs) && lock.error() == QLockFile::LockFailedError) {
+        // Kept for this run at least: the window goes on with the choice the user made.
+        store(section, key, value);
+        throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": another "
+                                        "program has held its lock file for %3 seconds")
+                             .arg(key, m_fileName)
+                             .arg(lockWaitMs / 1000));
+    }
+    // A lock that cannot be made (a full disk, a read-only folder) goes unheld: the write then
+    // fails by itself and names the real cause.
+    reread();
+    // The file changes only when a setting does.
+    if (store(section, key, value))
+        save();
+}
+
+bool IniFile::store(const QString& section, const QString& key, const QString& value) {
     Section* target = nullptr;
     for (Section& s : m_sections)
         if (sameName(s.name, section)) {
@@ -130,15 +164,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             entry = &l;
             break;
         }
-    // Stored as a later read of the file will see it. A value that is already there is not
-    // written again: the file changes only when a setting does.
+    // Stored as a later read of the file will see it.
     if (entry && unquote(entry->value) == value.trimmed())
-        return;
+        return false;
     if (entry)
         entry->value = value.trimmed();
     else
         target->lines.push_back({key, value.trimmed(), QString()});
-    save();
+    return true;
 }
 
 void IniFile::writeBool(const QString& section, const QString& key, bool value) {

@@ -8,11 +8,15 @@
 // The settings file: whole content kept in memory, every write rewrites the file at once.
 // Its own reader and writer because the file layout (section names with blanks, CRLF, no
 // escaping) must stay what users and older copies of the program have on disk.
+// Several windows and processes share one file, so a write changes one key of the file as it
+// is on disk now, under a lock file beside it ("PanelSnap.ini.lock"): what others wrote since
+// this copy was read is kept. Reads answer from memory, as of the last read or write.
 class IniFile {
 public:
     // Reads the file when it exists.
     explicit IniFile(const QString& fileName);
-    // Takes the file's content as already read; writes still go to fileName.
+    // Takes the file's content as already read; writes still go to fileName, merged into the
+    // file there once it exists.
     IniFile(const QString& fileName, const QByteArray& content);
 
     QString fileName() const { return m_fileName; }
@@ -20,7 +24,8 @@ public:
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
     // The value is set in memory first; a file that cannot be written throws PanelError. A
     // section, key or value with a line break is refused (PanelError) before anything changes.
-    // A value the file already holds is not written again.
+    // A value the file already holds is not written again. A lock another writer keeps for
+    // seconds throws PanelError too.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeBool(const QString& section, const QString& key, bool value);
 
@@ -39,6 +44,10 @@ private:
     };
 
     void parse(const QByteArray& bytes);
+    // Sets the value in memory; false when it was already there.
+    bool store(const QString& section, const QString& key, const QString& value);
+    // Takes the file as it is on disk now, when there is one.
+    void reread();
     const Line* find(const QString& section, const QString& key) const;
     void save() const;
 

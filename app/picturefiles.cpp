@@ -3,6 +3,7 @@
 
 #include "app/safefile.h"
 
+#include "app/animationwriter.h"
 #include "app/pngexport.h"
 #include "decode/types.h"
 
@@ -33,17 +34,25 @@ QByteArray pictureFormatForFileName(const QString& fileName) {
         return "jpg";
     if (suffix == QLatin1String("bmp"))
         return "bmp";
+    if (suffix == QLatin1String("gif"))
+        return "gif";
     return "png";
 }
 
 void savePicture(const QImage& picture, const QString& fileName) {
     const QByteArray format = pictureFormatForFileName(fileName);
-    if (format == "png")
+    if (format == "png") {
         saveBitmapAsPng(picture, fileName);
-    else
+    } else if (format == "gif") {
+        // A still is a one-frame animation: the same exact palette and checked writing.
+        const std::unique_ptr<AnimationWriter> gif = createAnimationWriter(AnimationFormat::Gif, fileName);
+        gif->addFrame(picture.convertToFormat(QImage::Format_RGB32), 0);
+        gif->finish(0);
+    } else {
         // A screen of thin traces and small text blurs at a lower JPEG quality.
         saveImageSafely(picture.convertToFormat(QImage::Format_RGB32), fileName, format.constData(),
                         format == "jpg" ? 95 : -1);
+    }
 }
 
 void checkPictureSize(QSize size) {

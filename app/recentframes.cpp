@@ -12,7 +12,11 @@ QByteArray RecentFrames::pack(const QImage& image, const QRect& area) {
     rows.reserve(rowBytes * area.height());
     for (int y = area.top(); y <= area.bottom(); ++y)
         rows.append(reinterpret_cast<const char*>(image.constScanLine(y)) + area.left() * 4, rowBytes);
-    return qCompress(rows, 1);
+    QByteArray packed = qCompress(rows, 1);
+    // qCompress keeps the capacity of its worst case, the whole unpacked size: the limit
+    // counts what is kept, so only that may stay allocated.
+    packed.squeeze();
+    return packed;
 }
 
 void RecentFrames::unpack(QImage& onto, const Change& change) {
@@ -42,7 +46,7 @@ void RecentFrames::add(const QImage& frame, qint64 atMs) {
     const QRect changed = changedRect(m_latest, image);
     if (!changed.isEmpty()) {
         Change change{atMs, changed, pack(image, changed)};
-        m_bytes += change.packed.size();
+        m_bytes += change.packed.capacity();
         m_changes.push_back(std::move(change));
         m_latest = image;
     }
@@ -53,7 +57,7 @@ void RecentFrames::dropOldest() {
     const Change& first = m_changes.front();
     unpack(m_oldest, first);
     m_oldestAt = first.atMs;
-    m_bytes -= first.packed.size();
+    m_bytes -= first.packed.capacity();
     m_changes.pop_front();
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 namespace {
-const QString windowSection = QStringLiteral("Window");
 const QString xKey = QStringLiteral("X");
 const QString yKey = QStringLiteral("Y");
 const QString widthKey = QStringLiteral("Width");
@@ -17,9 +16,9 @@ const QString maximizedKey = QStringLiteral("Maximized");
 constexpr int titleAllowance = 32;
 constexpr int borderAllowance = 8;
 
-std::optional<int> readNumber(const IniFile& settings, const QString& key) {
+std::optional<int> readNumber(const IniFile& settings, const QString& section, const QString& key) {
     bool ok = false;
-    const int value = settings.readString(windowSection, key, QString()).trimmed().toInt(&ok);
+    const int value = settings.readString(section, key, QString()).trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
@@ -38,21 +37,21 @@ QRect shrunkInto(QRect window, QSize minimum, const QRect& screen) {
 }
 } // namespace
 
-std::optional<WindowPlace> readWindowPlace(const IniFile& settings) {
-    const std::optional<int> x = readNumber(settings, xKey), y = readNumber(settings, yKey),
-                             width = readNumber(settings, widthKey), height = readNumber(settings, heightKey);
+std::optional<WindowPlace> readWindowPlace(const IniFile& settings, const QString& section) {
+    const std::optional<int> x = readNumber(settings, section, xKey), y = readNumber(settings, section, yKey),
+                             width = readNumber(settings, section, widthKey),
+                             height = readNumber(settings, section, heightKey);
     if (!x || !y || !width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
-    return WindowPlace{QRect(*x, *y, *width, *height), settings.readBool(windowSection, maximizedKey, false)};
+    return WindowPlace{QRect(*x, *y, *width, *height), settings.readBool(section, maximizedKey, false)};
 }
 
-void writeWindowPlace(IniFile& settings, const WindowPlace& place) {
-    settings.writeString(windowSection, xKey, QString::number(place.geometry.x()));
-    settings.writeString(windowSection, yKey, QString::number(place.geometry.y()));
-    settings.writeString(windowSection, widthKey, QString::number(place.geometry.width()));
-    settings.writeString(windowSection, heightKey, QString::number(place.geometry.height()));
-    settings.writeString(windowSection, maximizedKey,
-                         place.maximized ? QStringLiteral("1") : QStringLiteral("0"));
+void writeWindowPlace(IniFile& settings, const QString& section, const WindowPlace& place) {
+    settings.writeString(section, xKey, QString::number(place.geometry.x()));
+    settings.writeString(section, yKey, QString::number(place.geometry.y()));
+    settings.writeString(section, widthKey, QString::number(place.geometry.width()));
+    settings.writeString(section, heightKey, QString::number(place.geometry.height()));
+    settings.writeString(section, maximizedKey, place.maximized ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QRect fitOnScreens(const std::optional<QRect>& stored, QSize defaultSize, QSize minimum,

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 #include <optional>
 
 class IniFile;
@@ -17,10 +18,11 @@ struct WindowPlace {
     }
 };
 
-// X=, Y=, Width=, Height=, Maximized=; nothing when a number is missing or not one.
-std::optional<WindowPlace> readWindowPlace(const IniFile& settings);
+// X=, Y=, Width=, Height=, Maximized= in this section ("Window" for the first window); nothing
+// when a number is missing or not one.
+std::optional<WindowPlace> readWindowPlace(const IniFile& settings, const QString& section);
 // Throws PanelError when the file cannot be written.
-void writeWindowPlace(IniFile& settings, const WindowPlace& place);
+void writeWindowPlace(IniFile& settings, const QString& section, const WindowPlace& place);
 
 // Where the window opens. A stored place that lies within one of the screens (their free
 // areas) is taken as it is; one that does not fit is shrunk to the screen it mostly lies on

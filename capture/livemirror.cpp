@@ -3,16 +3,24 @@
 
 #include "capture/seriallink.h"
 
+#include "capture/shellwords.h"
+
 namespace {
-const QByteArray refreshOn = QByteArrayLiteral("refresh on\r");
-const QByteArray refreshOff = QByteArrayLiteral("refresh off\r");
+const QByteArray refreshOn = ShellWords::line(ShellWords::refreshOn);
+const QByteArray refreshOff = ShellWords::line(ShellWords::refreshOff);
+
+// "touch X Y" and "release X Y", at the instrument's own pixel.
+QByteArray pointLine(const char* word, QPoint at) {
+    return ShellWords::line(QByteArray(word) + ' ' + QByteArray::number(at.x()) + ' ' +
+                            QByteArray::number(at.y()));
+}
 
 QByteArray touchLine(QPoint at) {
-    return QStringLiteral("touch %1 %2\r").arg(at.x()).arg(at.y()).toLatin1();
+    return pointLine(ShellWords::touch, at);
 }
 
 QByteArray releaseLine(QPoint at) {
-    return QStringLiteral("release %1 %2\r").arg(at.x()).arg(at.y()).toLatin1();
+    return pointLine(ShellWords::release, at);
 }
 } // namespace
 

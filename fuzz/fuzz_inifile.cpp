@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: read, write one entry, read again. What was written reads back, every
-// other entry reads as before, and a second write of the same content changes no byte.
+// other entry reads as before, and a second write of the same content changes no byte. A second
+// writer that read the file before the first wrote keeps the first one's entry.
 #include "app/inifile.h"
 #include "decode/types.h"
 #include "scratchfile.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString path = scratchFile("PanelSnap.ini");
     FuzzedDataProvider fdp(data, size);
     const Probe& target = Probes[fdp.ConsumeIntegralInRange<size_t>(0, ProbeCount - 1)];
+    const Probe& later = Probes[fdp.ConsumeIntegralInRange<size_t>(0, ProbeCount - 1)];
     const std::string valueBytes = fdp.ConsumeRandomLengthString(64);
     const std::string fileBytes = fdp.ConsumeRemainingBytesAsString();
     const QString section = QString::fromUtf16(target.section);
@@ -69,5 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             same(s, section) && same(k, key) ? unquote(value.trimmed()) : before.readString(s, k, missing);
         FUZZ_CHECK(again.readString(s, k, missing) == expected);
     }
+
+    const QString laterSection = QString::fromUtf16(later.section);
+    const QString laterKey = QString::fromUtf16(later.key);
+    if (!saved || (same(laterSection, section) && same(laterKey, key)))
+        return 0;
+    IniFile stale(path, content);
+    stale.writeString(laterSection, laterKey, QStringLiteral("later"));
+    const IniFile merged(path);
+    FUZZ_CHECK(merged.readString(laterSection, laterKey, missing) == QStringLiteral("later"));
+    FUZZ_CHECK(merged.readString(section, key, missing) == unquote(value.trimmed()));
     return 0;
 }

@@ -109,13 +109,20 @@ quint16 ConnectionGate::port() const {
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-void ConnectionGate::arrived(QTcpSocket* socket) {
-    ++m_open;
-    connect(socket, &QObject::destroyed, this, [this, socket] {
-        --m_open;
-        m_waiting.removeOne(socket);
+int ConnectionGate::openConnections() {
+    // Counted by looking rather than by signals: the HTTP server cuts every connection of a
+    // socket it hands to the WebSocket server, its destroyed() signal included.
+    m_sockets.removeIf([](const QPointer<QTcpSocket>& s) {
+        return s.isNull() || s->state() == QAbstractSocket::UnconnectedState;
     });
-    if (m_open > maxConnections) {
+    return int(m_sockets.size());
+}
+
+void ConnectionGate::arrived(QTcpSocket* socket) {
+    m_sockets.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_waiting.removeOne(socket); });
+    // Each instrument has the room one alone would have: its viewers and their requests.
+    if (openConnections() > maxConnections * m_instruments) {
         // A flood of idle connections must not lock the door: the one that has waited
         // longest without a request makes room. Without such a one, the newcomer goes.
         QTcpSocket* victim = m_waiting.isEmpty() ? socket : m_waiting.takeFirst();
@@ -154,7 +161,7 @@ void ConnectionGate::inspect(QTcpSocket* socket) {
     case HeadParse::Result::Complete:
         break;
     }
-    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls);
+    const GateVerdict verdict = judgeRequest(parse.head, m_token, m_tls, m_instruments);
     if (verdict.status != 0) {
         refuse(socket, verdict.status, verdict.reason);
         return;

@@ -2,10 +2,9 @@
 #include "app/serve/servecommand.h"
 
 #include "app/commandline.h"
-#include "app/serialportlist.h"
 #include "app/serve/accesstoken.h"
-#include "capture/capturesession.h"
-#include "decode/models.h"
+#include "app/serve/servedinstrument.h"
+#include "app/windowslots.h"
 #include "decode/types.h"
 
 #include <QCommandLineParser>
@@ -66,8 +65,9 @@ QString serveHelp(const QCommandLineParser& parser) {
     const qsizetype end = text.indexOf(u'\n');
     text.replace(0, end, QStringLiteral("Usage: panelsnap serve [options]"));
     return text + QStringLiteral(
-                      "\nThe first line printed is the link to open, token included. Anyone with the link "
-                      "sees the screen and may touch it: share it like a password.\n"
+                      "\nThe first line printed is the link to open, token included; with several -p, the "
+                      "page that lists the instruments, each at /1/, /2/ ... in the order given. Anyone "
+                      "with the link sees the screens and may touch them: share it like a password.\n"
                       "Exit status: 0 stopped by SIGINT or SIGTERM, 1 the address cannot be taken, "
                       "2 wrong usage.\n");
 }
@@ -100,9 +100,11 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
         QStringLiteral("Serves the instrument's screen, live and with touch, to any browser; no display "
                        "needed. Stops on SIGINT or SIGTERM."));
     parser.addHelpOption();
-    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
-                                  QStringLiteral("The serial device (default: the first instrument found)."),
-                                  QStringLiteral("DEVICE"));
+    const QCommandLineOption port(
+        {QStringLiteral("p"), QStringLiteral("port")},
+        QStringLiteral("The serial device (default: the first instrument found); several -p serve "
+                       "each instrument on its own page."),
+        QStringLiteral("DEVICE"));
     const QCommandLineOption model({QStringLiteral("m"), QStringLiteral("model")},
                                    QStringLiteral("The model: a settings name or auto (default)."),
                                    QStringLiteral("NAME"), QStringLiteral("auto"));
@@ -127,7 +129,16 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
     if (!parseSubcommand(parser, arguments, helpText, [&parser] { return serveHelp(parser); }))
         return {};
     ServeOptions options;
-    options.port = portArgument(parser, port);
+    for (const QString& device : parser.values(port)) {
+        if (device.isEmpty())
+            throw PanelError(QStringLiteral("The port name is empty."));
+        for (const QString& earlier : std::as_const(options.ports))
+            if (WindowSlots::portIdentity(earlier) == WindowSlots::portIdentity(device))
+                throw PanelError(QStringLiteral("The port %1 is given twice (as %2): each -p names "
+                                                "another instrument.")
+                                     .arg(device, earlier));
+        options.ports << device;
+    }
     options.model = modelFromName(parser.value(model));
     std::tie(options.share.address, options.share.port) = parseListenAddress(parser.value(listen));
     if (parser.isSet(token)) {
@@ -158,8 +169,14 @@ int runServeCommand(const QStringList& arguments) {
         return ExitWritten;
     }
 
-    CaptureSession session;
-    ShareServer server(session);
+    const QStringList devices = options.ports.isEmpty() ? QStringList{QString()} : options.ports;
+    std::vector<std::unique_ptr<ServedInstrument>> instruments;
+    QList<ShareServer::Instrument> shared;
+    for (const QString& device : devices) {
+        instruments.push_back(std::make_unique<ServedInstrument>(device, options.model, devices.size() > 1));
+        shared.append({&instruments.back()->session(), device});
+    }
+    ShareServer server(shared);
     try {
         server.start(options.share);
     } catch (const PanelError& e) {
@@ -170,59 +187,25 @@ int runServeCommand(const QStringList& arguments) {
         return ExitNoScreen;
     }
     std::fputs(qPrintable(server.url() + QLatin1Char('\n')), stdout);
+    // The instruments' own pages follow for scripts; the first line stays the one to open.
+    if (instruments.size() > 1)
+        for (int i = 0; i < server.instrumentCount(); ++i)
+            std::fputs(qPrintable(QStringLiteral("%1\t%2\n").arg(server.instrumentUrl(i), devices[i])),
+                       stdout);
     std::fflush(stdout);
 
-    // An absent or unplugged instrument is waited for: the page says so meanwhile.
-    QString lastReason;
-    auto reopen = [&] {
-        if (session.isOpen())
-            return;
-        QString device = options.port;
-        std::optional<int> usbModel;
-        const QList<SerialPortEntry> ports = availableSerialPorts();
-        if (device.isEmpty()) {
-            device = firstInstrumentPort(ports);
-            for (const SerialPortEntry& entry : ports)
-                if (entry.device == device)
-                    usbModel = guessFromUsb(entry.usb).model;
-        }
-        QString reason;
-        if (device.isEmpty()) {
-            reason = noInstrumentMessage(ports);
-        } else {
-            session.setModel(options.model.value_or(usbModel.value_or(session.model())));
-            SerialSettings settings;
-            settings.device = device;
-            settings.identify = true;
-            try {
-                session.open(settings);
-                server.setNotice(QString());
-                lastReason.clear();
-                std::fprintf(stderr, "panelsnap: serving the instrument on %s\n", qPrintable(device));
-                return;
-            } catch (const PanelError& e) {
-                reason = QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QStringLiteral(": "));
-            }
-        }
-        server.setNotice(reason);
-        if (reason != lastReason)
-            printError(reason + QStringLiteral(" Waiting for the instrument."));
-        lastReason = reason;
-    };
-    QTimer reopenTimer;
-    reopenTimer.setInterval(reopenIntervalMs);
-    QObject::connect(&reopenTimer, &QTimer::timeout, &session, reopen);
-    QObject::connect(&session, &CaptureSession::disconnected, &session, [&](const QString& path) {
-        printError(QStringLiteral("The device %1 went away. Waiting for it to come back.").arg(path));
-        session.close();
-    });
-    QObject::connect(&session, &CaptureSession::identified, &session, [](const auto&, const QString& text) {
-        std::fprintf(stderr, "panelsnap: %s\n", qPrintable(text));
-    });
     QObject::connect(&server, &ShareServer::viewersChanged, &server, [](int count) {
         std::fprintf(stderr, "panelsnap: %d viewer%s\n", count, count == 1 ? "" : "s");
     });
-    reopen();
+    // An absent or unplugged instrument is waited for: its page says so meanwhile.
+    QTimer reopenTimer;
+    reopenTimer.setInterval(reopenIntervalMs);
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        ServedInstrument* instrument = instruments[i].get();
+        instrument->showNoticesOn(server, int(i));
+        QObject::connect(&reopenTimer, &QTimer::timeout, instrument, &ServedInstrument::reopen);
+        instrument->reopen();
+    }
     reopenTimer.start();
 
     g_stopRequested = 0;
@@ -238,8 +221,9 @@ int runServeCommand(const QStringList& arguments) {
 
     reopenTimer.stop();
     server.stop();
-    // Leaves the instrument as it was found: "refresh off" goes out before the port closes.
-    session.close();
+    // Leaves each instrument as it was found: "refresh off" goes out before the port closes.
+    for (const auto& instrument : instruments)
+        instrument->close();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     return ExitWritten;

@@ -9,7 +9,7 @@
 
 // What `panelsnap serve` was asked to do.
 struct ServeOptions {
-    QString port;             // the serial device; empty: the first instrument found
+    QStringList ports;        // the serial devices, each on its own page; none: the first instrument found
     std::optional<int> model; // empty: identify the instrument
     ShareServer::Options share;
 };
@@ -21,6 +21,7 @@ ServeOptions parseServeArguments(const QStringList& arguments, QString* helpText
 // "127.0.0.1:8765", "0.0.0.0:80", "[::1]:8765", "localhost:8765"; throws PanelError.
 std::pair<QHostAddress, quint16> parseListenAddress(const QString& text);
 
-// `panelsnap serve`: serves the instrument's screen until SIGINT or SIGTERM. The first line on
-// stdout is the link to open. Returns 0, 1 when the address cannot be taken, 2 for bad usage.
+// `panelsnap serve`: serves the instruments' screens until SIGINT or SIGTERM. The first line on
+// stdout is the link to open: the instrument's page, or with several the index of them. Returns 0, 1 when the
+// address cannot be taken, 2 for bad usage.
 int runServeCommand(const QStringList& arguments);

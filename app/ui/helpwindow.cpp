@@ -39,6 +39,13 @@ a drag slides over it, and the right button gives a long press. Other firmware i
 again, without touch. F6 again, <b>Get screenshot</b>, another model or closing the port ends Live;
 the last picture stays to mark up, copy and save.</p>
 
+<h2>Several instruments</h2>
+<p><b>New window</b> (Ctrl+N) opens another window with its own port, model and picture, so a tinySA
+and a NanoVNA, or two of the same kind, are captured and mirrored side by side. Two instruments of one
+kind are told apart by their port (a tinySA's USB serial number is the same on every unit). A port
+is open in one window at a time. Each window remembers its own port and model; closing one closes only
+it and asks about unsaved marks as usual, and the next new window takes its place and its settings.</p>
+
 <h2>Marking up</h2>
 <p>Pick a tool under <b>Drawing tools</b> and drag on the picture: straight line (L), freehand line (F),
 ellipse (E), arrow (A), rectangle (R), or click for a numbered marker (N). <b>Line width and color</b>
@@ -57,15 +64,18 @@ opens it.</p>
 <pre>panelsnap capture                          the first instrument found
 panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png
 panelsnap capture -o - &gt; shot.png         the picture on standard output
-panelsnap ports --probe                    the serial ports and what is on them</pre>
+panelsnap ports --probe                    the serial ports and what is on them
+panelsnap serve -p /dev/ttyACM0 -p /dev/ttyACM1   both screens to any browser</pre>
 <p><i>-m</i> takes the names of the <b>Hardware</b> list, the settings names and short names such as
 H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
 1 when no screen came, 2 for wrong usage, 3 when the file could not be written.
 <i>panelsnap --help</i> and <i>man panelsnap</i> say more.</p>
 
 <h2>Settings</h2>
-<p>The port, the model, the Resize tick, the folder for quick saves and the window's size and place are kept in
-<i>%1</i>. It is written only when one of them changes.</p>
+<p>The port, the model, the Resize tick, the folder for quick saves and the window's size and place
+are kept in <i>%1</i>. It is written only when one of them changes, one setting at a time, so windows
+and other copies of PanelSnap never undo each other's. The first window keeps its port, model, size
+and place under [COM], [VNA type] and [Window]; window 2, 3 ... under [Window 2], [Window 3] ...</p>
 
 <h2>When the port will not open</h2>
 <p>On Linux the user needs access to the device: PanelSnap's udev rule (70-panelsnap.rules, part of the

@@ -17,6 +17,7 @@
 #include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
+#include "app/windowslots.h"
 #include "capture/devicename.h"
 #include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
@@ -70,13 +71,17 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     m_recordActions->buildControls(m_recordRow, m_recordRow->rect());
     connectControls();
     loadSettings();
+    if (m_windowNumber > 1)
+        setWindowTitle(QStringLiteral("%1 (window %2)").arg(windowTitle()).arg(m_windowNumber));
     m_helpWindow = new HelpWindow(m_settings->fileName(), this);
     m_aboutWindow = new AboutWindow(this);
     buildMenu();
     placeWindow();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    leaveWindowSlot();
+}
 
 void MainWindow::connectControls() {
     connectGuarded(m_hardware, &HardwareGroup::selected, this, [this](int model) { selectModel(model); });
@@ -125,6 +130,7 @@ void MainWindow::connectControls() {
 
     connectLive();
     connectShare();
+    connectWindowSlot();
     connectGuarded(m_view, &ScreenView::mousePressed, this,
                    [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
     connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
@@ -135,16 +141,17 @@ void MainWindow::connectControls() {
 void MainWindow::loadSettings() {
     const QString path = m_settingsPath.isEmpty() ? settingsFilePath() : m_settingsPath;
     m_settings = std::make_unique<IniFile>(path);
+    m_windowNumber = WindowSlots::instance().take(path);
     // Nothing is written while the stored choices are put back: only a change is.
     const QSignalBlocker blockHardware(m_hardware);
     const QSignalBlocker blockResize(m_resizeBox);
-    m_serial.device = m_settings->readString(comSection, portKey, QString());
+    m_serial.device = m_settings->readString(ownSection(comSection), portKey, QString());
     if (m_serial.device.isEmpty())
-        m_serial.device = defaultDevice(availableSerialPorts());
-    m_serial.identify = m_settings->readBool(comSection, identifyKey, true);
+        m_serial.device = defaultDevice(WindowSlots::instance().unheld(availableSerialPorts()));
+    m_serial.identify = m_settings->readBool(ownSection(comSection), identifyKey, true);
     m_deviceEdit->setText(m_serial.device);
     setStatusText(portClosedText(m_serial.device));
-    m_modelName = m_settings->readString(modelSection, typeKey, QStringLiteral("F v3.1"));
+    m_modelName = m_settings->readString(ownSection(modelSection), typeKey, QStringLiteral("F v3.1"));
     const int model = findModelBySettingsName(m_modelName).value_or(0);
     m_hardware->setCurrentIndex(model);
     m_session.setModel(model);
@@ -180,8 +187,10 @@ void MainWindow::storeSettingsOnClose() {
     m_closed = true;
     stopSharing();
     m_session.close();
-    // Every choice was written when it was made; the window's place is written when it moved.
+    // Every choice was written when it was made; the window's place is written when it moved,
+    // under this window's own section.
     storeWindowPlace();
+    leaveWindowSlot();
     m_settings.reset();
 }
 
@@ -190,7 +199,7 @@ void MainWindow::selectModel(int model) {
     m_modelName = QString::fromLatin1(modelAt(model).settingsName);
     m_resizeBox->setVisible(modelAt(model).smallScreen);
     // The choice survives a program that never closes its window.
-    storeSetting(modelSection, typeKey, m_modelName);
+    storeSetting(ownSection(modelSection), typeKey, m_modelName);
     // The next capture is the new model's; the picture stays unless it is the untouched blank.
     if (m_picture->history()->count() == 0)
         resetPicture();
@@ -225,11 +234,13 @@ void MainWindow::openOrClosePort() {
     const QString typed = typedDevice();
     if (typed != m_serial.device) {
         m_serial.device = typed;
-        storeSetting(comSection, portKey, typed);
+        storeSetting(ownSection(comSection), portKey, typed);
     }
+    claimPort(m_serial.device);
     try {
         m_session.open(m_serial); // a failure ends the click here, the caption unchanged
     } catch (const CaptureFailureError& e) {
+        WindowSlots::instance().releasePort(this);
         throw PanelError(windowFailureText(e.failure()));
     }
     m_openButton->setText(closeCaption);
@@ -252,8 +263,9 @@ void MainWindow::configurePort() {
     }
     if (!m_session.isOpen())
         setStatusText(portClosedText(m_serial.device));
-    storeSetting(comSection, portKey, m_serial.device);
-    storeSetting(comSection, identifyKey, m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
+    storeSetting(ownSection(comSection), portKey, m_serial.device);
+    storeSetting(ownSection(comSection), identifyKey,
+                 m_serial.identify ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::requestScreenshot() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class AboutWindow;
+class QAction;
 class ColorButton;
 class PictureActions;
 class PortBox;
@@ -41,6 +42,11 @@ public:
     // settingsPath: the settings file; empty means "PanelSnap.ini" where settingsFilePath() puts it.
     explicit MainWindow(const QString& settingsPath = QString(), QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // "New window" (Ctrl+N): another window with its own port, model and picture.
+    QAction* newWindowAction() const { return m_newWindowAction; }
+    // 1 for the first window; names the window's own settings (see WindowSlots).
+    int windowNumber() const { return m_windowNumber; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,12 +100,21 @@ private:
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
     void connectShare();
+    void connectWindowSlot();
+    void openNewWindow();
+    // The section of one of this window's own settings: window 1 keeps `firstWindowSection`.
+    QString ownSection(const QString& firstWindowSection) const;
+    // Throws PanelError naming the window that has the device open already.
+    void claimPort(const QString& device);
+    void leaveWindowSlot();
     void showShareState();
     void stopSharing();
     // The instrument's pixel under a point of the view; nothing outside the picture.
     std::optional<QPoint> instrumentPoint(const QPoint& at) const;
 
     QString m_settingsPath;
+    int m_windowNumber = 0; // 0 until the settings are read, and after the window has closed
+    QAction* m_newWindowAction = nullptr;
     std::unique_ptr<IniFile> m_settings;
     SerialSettings m_serial;
     QString m_modelName; // as stored: a name no model has is written back unchanged
@@ -115,6 +130,7 @@ private:
 
     QRect m_placedGeometry; // as placed or last stored: a change is what gets written
     bool m_placedMaximized = false;
+    bool m_placeStored = false; // the window opened where it was left, not where it was put
 
     QPushButton* m_configureButton;
     PortBox* m_portBox;

@@ -37,16 +37,17 @@ void MainWindow::buildMenu() {
     m_cancelAction->setEnabled(false);
 
     MainMenu menu(this);
-    menu.addGroup(QStringLiteral("&File"),
-                  {act(QStringLiteral("&Open picture..."), {key(Qt::CTRL | Qt::Key_O)},
-                       [=] { pictures->openPicture(); }),
-                   act(QStringLiteral("Open &RAW..."), {key(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-                       [this] { openRawCapture(); }),
-                   nullptr,
-                   act(QStringLiteral("&Save"), {key(Qt::CTRL | Qt::Key_S)}, [=] { pictures->quickSave(); }),
-                   act(QStringLiteral("Save &As..."), {key(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                       [=] { pictures->saveAs(); }),
-                   nullptr, act(QStringLiteral("&Quit"), {key(Qt::CTRL | Qt::Key_Q)}, [this] { close(); })});
+    menu.addGroup(
+        QStringLiteral("&File"),
+        {m_newWindowAction, nullptr,
+         act(QStringLiteral("&Open picture..."), {key(Qt::CTRL | Qt::Key_O)},
+             [=] { pictures->openPicture(); }),
+         act(QStringLiteral("Open &RAW..."), {key(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+             [this] { openRawCapture(); }),
+         nullptr, act(QStringLiteral("&Save"), {key(Qt::CTRL | Qt::Key_S)}, [=] { pictures->quickSave(); }),
+         act(QStringLiteral("Save &As..."), {key(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+             [=] { pictures->saveAs(); }),
+         nullptr, act(QStringLiteral("&Close window"), {key(Qt::CTRL | Qt::Key_W)}, [this] { close(); })});
     menu.addGroup(
         QStringLiteral("&Edit"),
         {act(QStringLiteral("&Undo"), {key(Qt::CTRL | Qt::Key_Z)}, [=] { pictures->undo(); }),

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 
 namespace {
+const QString firstWindowSection = QStringLiteral("Window");
+
 // The view's room, frame included, for the largest instrument screen at its own pixels.
 constexpr QSize largestScreenRoom(804, 484);
 
@@ -40,7 +42,8 @@ QSize roomyWindowSize(QMainWindow* window, QWidget* view, QScrollArea* panels) {
 } // namespace
 
 void MainWindow::placeWindow() {
-    const std::optional<WindowPlace> stored = m_settings ? readWindowPlace(*m_settings) : std::nullopt;
+    const std::optional<WindowPlace> stored =
+        m_settings ? readWindowPlace(*m_settings, ownSection(firstWindowSection)) : std::nullopt;
     QList<QRect> screens;
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         screens << primary->availableGeometry();
@@ -54,6 +57,7 @@ void MainWindow::placeWindow() {
     setGeometry(place);
     m_placedGeometry = place;
     m_placedMaximized = stored && stored->maximized;
+    m_placeStored = stored.has_value();
     if (m_placedMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -63,7 +67,7 @@ void MainWindow::storeWindowPlace() {
     // A window never shown, or left where it was put, writes nothing.
     if (!m_shown || !m_settings || (now.geometry == m_placedGeometry && now.maximized == m_placedMaximized))
         return;
-    guarded(this, [&] { writeWindowPlace(*m_settings, now); });
+    guarded(this, [&] { writeWindowPlace(*m_settings, ownSection(firstWindowSection), now); });
     m_placedGeometry = now.geometry;
     m_placedMaximized = now.maximized;
 }

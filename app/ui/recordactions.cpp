@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <utility>
 
 namespace {
 const QString pictureSection = QStringLiteral("Picture");
@@ -46,6 +47,16 @@ RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, Pictu
     connect(&session, &CaptureSession::closed, this, [this] { updateRepeat(); });
     connect(&session, &CaptureSession::disconnected, this, [this] { updateRepeat(); });
     connectGuarded(&m_repeat, &QTimer::timeout, window, [this] { repeatSave(); });
+    // Queued: the window shows the new picture first, and that is what is saved.
+    connect(
+        &session, &CaptureSession::frameReady, this,
+        [this, window] {
+            if (!std::exchange(m_repeatWaiting, false))
+                return;
+            guarded(window, [this] { saveRepeated(); });
+        },
+        Qt::QueuedConnection);
+    connect(&session, &CaptureSession::problem, this, [this] { m_repeatWaiting = false; });
 }
 
 RecordActions::~RecordActions() = default;
@@ -76,8 +87,8 @@ void RecordActions::buildControls(QWidget* client, const QRect& place) {
     m_repeatBox->setSuffix(QStringLiteral(" s"));
     m_repeatBox->setSpecialValueText(QStringLiteral("\u21bb off"));
     m_repeatBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_repeatBox->setToolTip(
-        QStringLiteral("Quick save every so many seconds while the port is open (0: off)"));
+    m_repeatBox->setToolTip(QStringLiteral(
+        "Capture and quick-save the screen every so many seconds while the port is open (0: off)"));
     m_repeatBox->setAccessibleName(m_repeatBox->toolTip());
     connect(m_repeatBox, &QSpinBox::valueChanged, this, [this](int seconds) {
         if (seconds == m_repeatSeconds)
@@ -138,6 +149,18 @@ void RecordActions::repeatSave() {
         m_repeat.stop();
         return;
     }
+    if (m_session.isLive()) {
+        saveRepeated();
+        return;
+    }
+    // Without Live the picture in the view is an old one: each picture of the series is a
+    // new capture, saved once it has arrived. One already under way is not asked again.
+    m_repeatWaiting = true;
+    if (!m_session.isCapturing())
+        m_session.requestCapture();
+}
+
+void RecordActions::saveRepeated() {
     const QString path = m_pictures.quickSave();
     ++m_repeatCount;
     showStatus(QStringLiteral("Saved %1 (%2 so far, one every %3 s)")

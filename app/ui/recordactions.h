@@ -50,6 +50,7 @@ private:
     void finishRecording();
     void updateRepeat();
     void repeatSave();
+    void saveRepeated();
     QString newPath() const;
     void showStatus(const QString& text);
     QString recentCaption() const;
@@ -58,6 +59,7 @@ private:
     CaptureSession& m_session;
     PictureActions& m_pictures;
     LiveFrameFeed* m_feed;
+    bool m_repeatWaiting = false; // a capture for the repeated save is under way
     QElapsedTimer m_clock; // since the window opened: the times of every frame kept
     RecentFrames m_recent;
     qint64 m_liveEndedAt = -1; // the kept seconds end here once Live has stopped

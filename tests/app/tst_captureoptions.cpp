@@ -120,10 +120,10 @@ private slots:
                              << "a.bmp";
         QTest::newRow("standard output") << "-"
                                          << "-";
-        QTest::newRow("gif is not written") << "a.gif"
-                                            << "";
-        QTest::newRow("nor webp") << "a.webp"
-                                  << "";
+        QTest::newRow("gif") << "a.gif"
+                             << "a.gif";
+        QTest::newRow("webp is not written") << "a.webp"
+                                             << "";
         QTest::newRow("nor any other") << "sweep.1"
                                        << "";
     }
@@ -230,12 +230,12 @@ private slots:
         startInstrument({});
         Run r;
         run({QStringLiteral("capture"), QStringLiteral("-p"), m_vna->DevicePath(), QStringLiteral("-o"),
-             QStringLiteral("a.gif")},
+             QStringLiteral("a.tiff")},
             r);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(r.exitCode, int(ExitUsage));
-        QVERIFY2(r.err.contains(".gif"), r.err.constData());
+        QVERIFY2(r.err.contains(".tiff"), r.err.constData());
         QVERIFY(r.out.isEmpty());
         QTest::qWait(100);
         QCOMPARE(m_heard, QStringList{});

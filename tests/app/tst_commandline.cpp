@@ -125,6 +125,8 @@ private slots:
             << true;
         QTest::newRow("tinySA named in capitals, BMP")
             << F::TinySa << QStringList{"-m", "TINYSA"} << "shot.bmp" << 1 << false << "capture" << true;
+        QTest::newRow("tinySA Ultra named, GIF")
+            << F::TinySaUltra << QStringList{"-m", "tinysa4"} << "shot.gif" << 1 << false << "capture" << false;
         QTest::newRow("tinySA Ultra identified, scale 2, default name")
             << F::TinySaUltra << QStringList{"--scale", "2"} << "" << 2 << false << "capture" << false;
         QTest::newRow("NanoVNA-F v2.2 told apart by its frame")

@@ -4,9 +4,41 @@
 #include "support/readonlydir.h"
 #include "support/testutil.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// A child of this test, started with these set, writes its keys and ends: a second process on
+// the same file.
+const char writerFileVariable[] = "PANELSNAP_TEST_INI_WRITER";
+const char writerNameVariable[] = "PANELSNAP_TEST_INI_WRITER_NAME";
+constexpr int keysPerWriter = 40;
+
+QString writtenKey(int i) {
+    return QStringLiteral("Key%1").arg(i);
+}
+
+int runWriter() {
+    IniFile ini(qEnvironmentVariable(writerFileVariable));
+    const QString section = qEnvironmentVariable(writerNameVariable);
+    try {
+        for (int i = 0; i < keysPerWriter; ++i)
+            ini.writeString(section, writtenKey(i), section);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -250,7 +282,81 @@ private slots:
         QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
                  QStringLiteral("COM6"));
     }
+
+    void writersKeepEachOthersKeys() {
+        // Two windows: each read the file before the other wrote.
+        const QString path = Write("[COM]\r\nPort=COM5\r\n");
+        IniFile first(path);
+        IniFile second(path);
+        first.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM6"));
+        second.writeString(QStringLiteral("Window 2"), QStringLiteral("Port"), QStringLiteral("COM7"));
+        first.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("H 4"));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM6\r\n\r\n[Window 2]\r\nPort=COM7\r\n\r\n"
+                                        "[VNA type]\r\nType=H 4\r\n"));
+        // A value the file already holds, though this copy had another, writes nothing.
+        QFile::remove(path);
+        WriteWholeFile(path, "[COM]\r\nPort=COM9\r\n");
+        const QDateTime before = QDateTime::currentDateTime().addDays(-1);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadWrite) &&
+                    old.setFileTime(before, QFileDevice::FileModificationTime));
+        }
+        second.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM9"));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM9\r\n"));
+        QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), before.toSecsSinceEpoch());
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    }
+
+    void processesWritingAtOnceLoseNothing() {
+        const QString path = m_dir.filePath(QStringLiteral("shared.ini"));
+        const QStringList names{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"),
+                                QStringLiteral("Four")};
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (const QString& name : names) {
+            auto writer = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(writerFileVariable), path);
+            env.insert(QString::fromLatin1(writerNameVariable), name);
+            writer->setProcessEnvironment(env);
+            writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer->start(QCoreApplication::applicationFilePath(), {});
+            writers.push_back(std::move(writer));
+        }
+        for (auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        const IniFile result(path);
+        for (const QString& name : names)
+            for (int i = 0; i < keysPerWriter; ++i)
+                QCOMPARE(result.readString(name, writtenKey(i), QString()), name);
+    }
+
+    void heldLockIsReported() {
+        const QString path = Write("[COM]\r\nPort=COM5\r\n");
+        QLockFile other(path + QStringLiteral(".lock"));
+        QVERIFY(other.lock());
+        IniFile ini(path);
+        QString message;
+        try {
+            ini.writeString(QStringLiteral("COM"), QStringLiteral("Port"), QStringLiteral("COM6"));
+        } catch (const PanelError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(path) && message.contains(QStringLiteral("lock")), qPrintable(message));
+        QCOMPARE(Read(path), QByteArray("[COM]\r\nPort=COM5\r\n"));
+        // The window goes on with the choice for this run.
+        QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM6"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(writerFileVariable))
+        return runWriter();
+    TestIniFile test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inifile.moc"

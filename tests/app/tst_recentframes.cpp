@@ -96,6 +96,20 @@ private slots:
         QVERIFY(r.frames.size() < 10);
     }
 
+    // What is counted is what stays allocated: flat screens pack small and must stay small.
+    void flatChangesTakeLittleMemory() {
+        RecentFrames recent(3600 * 1000, 64 << 20);
+        QImage screen(480, 320, QImage::Format_RGB32);
+        const qint64 rawBytes = screen.sizeInBytes();
+        const int changes = 50;
+        for (int n = 0; n <= changes; ++n) {
+            screen.fill(n % 2 ? Qt::black : Qt::darkBlue);
+            recent.add(screen, n * 100);
+        }
+        QCOMPARE(recent.frameCount(), changes + 1);
+        QVERIFY2(recent.bytes() < changes * rawBytes / 10, qPrintable(QString::number(recent.bytes())));
+    }
+
     void anotherSizeStartsAfresh() {
         RecentFrames recent(30000, 1 << 20);
         recent.add(screenAt(0), 0);

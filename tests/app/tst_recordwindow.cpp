@@ -6,6 +6,7 @@
 #include "support/windowfixture.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -148,6 +149,11 @@ private slots:
             return;
         QTRY_VERIFY_WITH_TIMEOUT(filesIn(folder()).size() >= 2, timeoutMs);
         QVERIFY2(m_fx->statusText().contains(QStringLiteral("so far")), qPrintable(m_fx->statusText()));
+        // Without Live each picture of the series is a new capture of the screen.
+        const QStringList saves = filesIn(folder());
+        QVERIFY(m_heard.filter(QRegularExpression(QStringLiteral("^capture"))).size() >= saves.size());
+        QCOMPARE(QImage(QDir(folder()).filePath(saves.last())).convertToFormat(QImage::Format_RGB32),
+                 m_vna->Screen().convertToFormat(QImage::Format_RGB32));
         m_fx->child<QPushButton>("openButton")->click(); // closes the port
         const int saved = int(filesIn(folder()).size());
         QTest::qWait(1500);

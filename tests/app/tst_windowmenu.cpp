@@ -65,10 +65,12 @@ private slots:
             QTest::newRow(text) << QString::fromLatin1(menu) << QString::fromLatin1(text)
                                 << QString::fromLatin1(keys);
         };
+        row("File", "New window", "Ctrl+N");
         row("File", "Open picture...", "Ctrl+O");
         row("File", "Open RAW...", "Ctrl+Shift+O");
         row("File", "Save", "Ctrl+S");
         row("File", "Save As...", "Ctrl+Shift+S");
+        row("File", "Close window", "Ctrl+W");
         row("Edit", "Undo", "Ctrl+Z");
         row("Edit", "Redo", "Ctrl+Shift+Z, Ctrl+Y");
         row("Edit", "Copy", "Ctrl+C");

@@ -79,12 +79,12 @@ private slots:
         QFETCH(std::optional<WindowPlace>, place);
         QTemporaryDir dir;
         const IniFile read(dir.filePath(QStringLiteral("PanelSnap.ini")), ini);
-        QCOMPARE(readWindowPlace(read), place);
+        QCOMPARE(readWindowPlace(read, QStringLiteral("Window")), place);
         if (!place)
             return;
         IniFile written(dir.filePath(QStringLiteral("PanelSnap.ini")));
-        writeWindowPlace(written, *place);
-        QCOMPARE(readWindowPlace(IniFile(written.fileName())), place);
+        writeWindowPlace(written, QStringLiteral("Window"), *place);
+        QCOMPARE(readWindowPlace(IniFile(written.fileName()), QStringLiteral("Window")), place);
     }
 
     // Moved and resized, the window writes its place when it closes and opens there again;
@@ -103,7 +103,8 @@ private slots:
         fx.window().setGeometry(moved);
         QTRY_COMPARE(fx.window().geometry(), moved);
         fx.window().close();
-        QCOMPARE(readWindowPlace(IniFile(fx.iniPath())), std::optional<WindowPlace>({moved, false}));
+        QCOMPARE(readWindowPlace(IniFile(fx.iniPath()), QStringLiteral("Window")),
+                 std::optional<WindowPlace>({moved, false}));
 
         fx.create();
         QCOMPARE(fx.window().geometry(), moved);
@@ -122,7 +123,8 @@ private slots:
         fx.window().showMaximized();
         QTRY_VERIFY(fx.window().isMaximized());
         fx.window().close();
-        const std::optional<WindowPlace> stored = readWindowPlace(IniFile(fx.iniPath()));
+        const std::optional<WindowPlace> stored =
+            readWindowPlace(IniFile(fx.iniPath()), QStringLiteral("Window"));
         QVERIFY(stored && stored->maximized);
         QCOMPARE(stored->geometry, normal);
 

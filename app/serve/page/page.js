@@ -6,8 +6,13 @@
   const statusLine = document.getElementById('status');
   const shotButton = document.getElementById('screenshot');
   const token = new URLSearchParams(location.search).get('token') || '';
+  // "/" for the only instrument, "/2/" for the second of several: its socket and screenshot
+  // live beside its page.
+  const base = location.pathname.endsWith('/') ? location.pathname : `${location.pathname}/`;
   const PNG_KIND = 0x20;
   const TOUCH_INTERVAL_MS = 30;
+  // The right button is a long press, as in the window: the firmware's own is 500 ms.
+  const LONG_PRESS_MS = 1000;
 
   let socket = null;
   let connected = false;
@@ -15,6 +20,8 @@
   let closeReason = '';
   let server = {};
   let pressed = false;
+  let longPress = false;
+  let pressedAt = 0;
   let lastSent = 0;
   let pendingMove = null;
   let moveTimer = 0;
@@ -138,7 +145,7 @@
 
   function connect() {
     const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    socket = new WebSocket(`${scheme}//${location.host}/socket?token=${encodeURIComponent(token)}`);
+    socket = new WebSocket(`${scheme}//${location.host}${base}socket?token=${encodeURIComponent(token)}`);
     socket.binaryType = 'arraybuffer';
     socket.onopen = () => {
       connected = true;
@@ -177,13 +184,14 @@
   }
 
   canvas.addEventListener('pointerdown', (event) => {
-    if (!server.touch || event.button !== 0) return;
+    if (!server.touch || pressed || (event.button !== 0 && event.button !== 2)) return;
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
     pressed = true;
+    longPress = event.button === 2;
     const [x, y] = pixelAt(event);
     send(`touch ${x} ${y}`);
-    lastSent = performance.now();
+    lastSent = pressedAt = performance.now();
   });
   canvas.addEventListener('pointermove', (event) => {
     if (!pressed) return;
@@ -198,7 +206,9 @@
     clearTimeout(moveTimer);
     moveTimer = 0;
     const [x, y] = pixelAt(event);
-    send(`release ${x} ${y}`);
+    const wait = longPress ? Math.max(0, LONG_PRESS_MS - (performance.now() - pressedAt)) : 0;
+    if (wait > 0) setTimeout(() => send(`release ${x} ${y}`), wait);
+    else send(`release ${x} ${y}`);
   };
   canvas.addEventListener('pointerup', release);
   canvas.addEventListener('pointercancel', release);
@@ -209,7 +219,7 @@
       send('screenshot');
       return;
     }
-    fetch(`/screenshot.png?token=${encodeURIComponent(token)}`, { cache: 'no-store' })
+    fetch(`${base}screenshot.png?token=${encodeURIComponent(token)}`, { cache: 'no-store' })
       .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(r.statusText))))
       .then(download)
       .catch(() => {});

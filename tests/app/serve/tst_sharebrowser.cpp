@@ -4,11 +4,14 @@
 // same, and without the token or from another origin there is no picture.
 #include "app/serve/shareserver.h"
 #include "capture/capturesession.h"
+#include "capture/livemirror.h"
 #include "fake_instrument.h"
 #include "standinfamily.h"
 #include "webdriver.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,8 @@ class TestShareBrowser : public QObject {
     std::unique_ptr<ShareServer> m_server;
     std::unique_ptr<WebDriver> m_browser;
     QStringList m_heard;
+    QElapsedTimer m_clock;
+    QList<qint64> m_heardAt; // when each line of m_heard arrived, on m_clock
 
     QImage canvas() {
         const QJsonArray a = m_browser->run(canvasScript).toArray();
@@ -60,6 +65,7 @@ class TestShareBrowser : public QObject {
 
 private slots:
     void initTestCase() {
+        m_clock.start();
         m_browser = std::make_unique<WebDriver>();
         if (!m_browser->start())
             QSKIP(qPrintable(m_browser->error()));
@@ -68,7 +74,10 @@ private slots:
         options.liveIntervalMs = 60;
         m_vna = std::make_unique<FakeInstrument>(options);
         m_vna->Start();
-        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) {
+            m_heard << l;
+            m_heardAt << m_clock.elapsed();
+        });
         m_session = std::make_unique<CaptureSession>();
         m_server = std::make_unique<ShareServer>(*m_session);
         ShareServer::Options share;
@@ -97,6 +106,7 @@ private slots:
     void clickTouchesTheRightPixel() {
         openPage();
         m_heard.clear();
+        m_heardAt.clear();
         const QJsonArray box =
             m_browser
                 ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
@@ -112,6 +122,28 @@ private slots:
         m_vna->SetLivePaused(true);
         QVERIFY(screen() != before); // the stand-in marked the touch
         QTRY_COMPARE_WITH_TIMEOUT(canvas(), screen(), timeoutMs);
+    }
+
+    // A brisk right click is a long press: the touch stays down for a second before it lifts.
+    void rightClickIsALongPress() {
+        openPage();
+        m_heard.clear();
+        m_heardAt.clear();
+        const QJsonArray box =
+            m_browser
+                ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
+                      "r.height];")
+                .toArray();
+        const QSize size = screen().size();
+        m_browser->click("#screen", box[0].toDouble() * 40.5 / size.width(), box[1].toDouble() * 30.5 / size.height(),
+                         80, 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.filter(QStringLiteral("release")).size() == 1,
+                                  qPrintable(m_heard.join(" | ")), timeoutMs);
+        const int touch = int(m_heard.indexOf(QRegularExpression(QStringLiteral("touch .*"))));
+        const int release = int(m_heard.indexOf(QRegularExpression(QStringLiteral("release.*"))));
+        QVERIFY2(touch >= 0 && release > touch, qPrintable(m_heard.join(" | ")));
+        const qint64 held = m_heardAt[release] - m_heardAt[touch];
+        QVERIFY2(held >= LiveMirror::longPressMs - 100, qPrintable(QString::number(held)));
     }
 
     void twoTabsSeeTheSame() {
@@ -142,6 +174,43 @@ private slots:
                                  timeoutMs);
         QVERIFY(m_browser->run("return document.getElementById('screen');").isNull());
         QVERIFY(m_browser->run("return document.body.innerText;").toString().contains("token"));
+    }
+
+    // With several instruments the index links to each page, and each page shows its own
+    // instrument's screen over its own socket.
+    void indexLeadsToEachInstrumentsOwnPage() {
+        FakeInstrument::Options options;
+        options.family = StandInFamily::TinySa;
+        FakeInstrument first(options);
+        options.family = StandInFamily::NanoVnaH4;
+        options.seed = 7;
+        FakeInstrument second(options);
+        first.Start();
+        second.Start();
+        CaptureSession firstSession, secondSession;
+        ShareServer server({{&firstSession, first.DevicePath()}, {&secondSession, second.DevicePath()}});
+        ShareServer::Options share;
+        share.port = 0;
+        share.drivesLive = true;
+        server.start(share);
+        for (auto [session, vna] : {std::pair{&firstSession, &first}, std::pair{&secondSession, &second}}) {
+            SerialSettings serial;
+            serial.device = vna->DevicePath();
+            session->open(serial);
+        }
+        for (int link : {1, 0}) {
+            FakeInstrument& vna = link == 0 ? first : second;
+            m_browser->open(server.url());
+            QTRY_COMPARE_WITH_TIMEOUT(m_browser->run("return document.querySelectorAll('a').length;").toInt(),
+                                      2, timeoutMs);
+            m_browser->run(QStringLiteral("document.querySelectorAll('a')[%1].click();").arg(link));
+            QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("live"), timeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(server.viewerCount(link), 1, timeoutMs);
+            vna.SetLivePaused(true);
+            QTRY_COMPARE_WITH_TIMEOUT(canvas(), vna.Screen().convertToFormat(QImage::Format_RGB32),
+                                      timeoutMs);
+        }
+        m_browser->open(QStringLiteral("about:blank"));
     }
 
     // A page of another origin cannot connect, even knowing the token.

@@ -2,6 +2,7 @@
 // The share server's rules over real sockets, against the stand-in on a pseudo-terminal: the
 // token, the paths, the WebSocket's Origin, bad input, the viewer limit and slow viewers.
 #include "app/serve/screenupdate.h"
+#include "app/serve/connectiongate.h"
 #include "app/serve/shareserver.h"
 #include "app/serve/shareviewer.h"
 #include "capture/capturesession.h"
@@ -318,6 +319,22 @@ private slots:
         QCOMPARE(m_server->viewerCount(), ShareServer::maxViewers);
         viewers.pop_back();
         QTRY_COMPARE_WITH_TIMEOUT(m_server->viewerCount(), ShareServer::maxViewers - 1, timeoutMs);
+    }
+
+    // Viewers come and go (reloads, a phone that sleeps): each one that has gone gives its
+    // connection back, so the server never runs out of them.
+    void viewersThatLeaveFreeTheirConnections() {
+        startServer();
+        for (int i = 0; i < ConnectionGate::maxConnections + 10; ++i) {
+            Viewer viewer(origin());
+            QSignalSpy connected(&viewer.socket, &QWebSocket::connected);
+            viewer.socket.open(socketUrl());
+            QVERIFY2(connected.wait(timeoutMs), qPrintable(QStringLiteral("viewer %1").arg(i + 1)));
+            QSignalSpy closed(&viewer.socket, &QWebSocket::disconnected);
+            viewer.socket.close();
+            QVERIFY(closed.count() > 0 || closed.wait(timeoutMs));
+        }
+        QCOMPARE(statusOf(get("/?token=" + token)), 200);
     }
 
     // Idle connections that never send a request cannot lock others out.

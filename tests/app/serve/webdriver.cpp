@@ -105,7 +105,7 @@ QJsonValue WebDriver::run(const QString& script, const QJsonArray& args) {
                 {{QStringLiteral("script"), script}, {QStringLiteral("args"), args}});
 }
 
-void WebDriver::click(const QString& cssSelector, double x, double y, int holdMs) {
+void WebDriver::click(const QString& cssSelector, double x, double y, int holdMs, int button) {
     const QJsonValue element = call(
         "POST", QStringLiteral("/session/%1/element").arg(m_session),
         {{QStringLiteral("using"), QStringLiteral("css selector")}, {QStringLiteral("value"), cssSelector}});
@@ -121,9 +121,9 @@ void WebDriver::click(const QString& cssSelector, double x, double y, int holdMs
                                        {"x", int(x - box[0].toDouble() / 2)},
                                        {"y", int(y - box[1].toDouble() / 2)},
                                        {"duration", 0}},
-                           QJsonObject{{"type", "pointerDown"}, {"button", 0}},
+                           QJsonObject{{"type", "pointerDown"}, {"button", button}},
                            QJsonObject{{"type", "pause"}, {"duration", holdMs}},
-                           QJsonObject{{"type", "pointerUp"}, {"button", 0}}};
+                           QJsonObject{{"type", "pointerUp"}, {"button", button}}};
     const QJsonObject pointer{{"type", "pointer"},
                               {"id", "mouse"},
                               {"parameters", QJsonObject{{"pointerType", "mouse"}}},

@@ -23,7 +23,8 @@ public:
     void open(const QString& url);
     QJsonValue run(const QString& script, const QJsonArray& args = {});
     // Presses and lets go at a point of an element, given from its top left in CSS pixels.
-    void click(const QString& cssSelector, double x, double y, int holdMs = 80);
+    // `button`: 0 the left, 2 the right.
+    void click(const QString& cssSelector, double x, double y, int holdMs = 80, int button = 0);
     QString newTab();
     void switchTo(const QString& handle);
     QString currentTab();

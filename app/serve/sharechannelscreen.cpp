@@ -3,7 +3,7 @@
 #include "app/serve/browsermessage.h"
 #include "app/serve/httpreply.h"
 #include "app/serve/screenupdate.h"
-#include "app/serve/shareserver.h"
+#include "app/serve/sharechannel.h"
 #include "app/serve/shareviewer.h"
 #include "capture/capturesession.h"
 
@@ -50,11 +50,11 @@ quint64 rectKey(const QRect& r) {
 
 } // namespace
 
-void ShareServer::onMessage(ShareViewer* viewer, const BrowserMessage& message) {
+void ShareChannel::onMessage(ShareViewer* viewer, const BrowserMessage& message) {
     LiveMirror& live = m_session.live();
     switch (message.kind) {
     case BrowserMessage::Kind::Touch:
-        if (m_options.viewOnly || !m_session.livePushes() || !m_frame.rect().contains(message.at))
+        if (m_rules.viewOnly || !m_session.livePushes() || !m_frame.rect().contains(message.at))
             return;
         if (m_toucher && m_toucher != viewer)
             return; // one finger at a time: the first to press holds the screen
@@ -79,7 +79,7 @@ void ShareServer::onMessage(ShareViewer* viewer, const BrowserMessage& message) 
     }
 }
 
-void ShareServer::onFrame(const QImage& picture) {
+void ShareChannel::onFrame(const QImage& picture) {
     const QImage frame = picture.convertToFormat(QImage::Format_RGB32);
     if (frame.size() != m_frame.size()) {
         m_frame = frame;
@@ -99,7 +99,7 @@ void ShareServer::onFrame(const QImage& picture) {
     scheduleFlush();
 }
 
-void ShareServer::onScreenChanged(const QRect& area) {
+void ShareChannel::onScreenChanged(const QRect& area) {
     const QImage& live = m_session.live().screen();
     if (live.size() != m_frame.size() || live.format() != m_frame.format())
         return;
@@ -113,15 +113,15 @@ void ShareServer::onScreenChanged(const QRect& area) {
     scheduleFlush();
 }
 
-void ShareServer::scheduleFlush() {
+void ShareChannel::scheduleFlush() {
     if (m_flushQueued)
         return;
     m_flushQueued = true;
     // After the current burst of serial bytes: pushes read together go out together.
-    QTimer::singleShot(0, this, &ShareServer::flush);
+    QTimer::singleShot(0, this, &ShareChannel::flush);
 }
 
-void ShareServer::flush() {
+void ShareChannel::flush() {
     m_flushQueued = false;
     if (m_frame.isNull())
         return;
