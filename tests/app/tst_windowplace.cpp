@@ -115,6 +115,37 @@ private slots:
         QCOMPARE(fx.iniContent(), before);
     }
 
+    // A second window keeps its place under its own section, and opens there again rather
+    // than below the first.
+    void eachWindowHasItsOwnPlace() {
+        WindowFixture fx;
+        MainWindow& first = fx.create();
+        QVERIFY(fx.show());
+        const auto openSecond = [&first]() -> MainWindow* {
+            const QList<QWidget*> before = QApplication::topLevelWidgets();
+            first.newWindowAction()->trigger();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<MainWindow*>(w); window && !before.contains(w))
+                    return window;
+            return nullptr;
+        };
+        MainWindow* second = openSecond();
+        QVERIFY(second);
+        QCOMPARE(second->windowNumber(), 2);
+        const QRect moved(QPoint(60, 50), second->minimumSize() + QSize(20, 10));
+        second->setGeometry(moved);
+        QTRY_COMPARE(second->geometry(), moved);
+        second->close(); // deletes itself
+        QCOMPARE(readWindowPlace(IniFile(fx.iniPath()), QStringLiteral("Window 2")),
+                 std::optional<WindowPlace>({moved, false}));
+        QVERIFY(!readWindowPlace(IniFile(fx.iniPath()), QStringLiteral("Window")));
+
+        second = openSecond();
+        QVERIFY(second);
+        QCOMPARE(second->geometry(), moved);
+        second->close();
+    }
+
     void maximisedStaysMaximised() {
         WindowFixture fx;
         fx.create();
