@@ -269,7 +269,12 @@ void MainWindow::configurePort() {
 }
 
 void MainWindow::requestScreenshot() {
+    const bool waits = m_session.state() == CaptureSession::State::Quieting;
     m_session.requestCapture();
+    // On a slow link the rest of a cancelled screen may take a while.
+    if (waits && m_session.captureUnderWay())
+        setStatusText(
+            QStringLiteral("The instrument is still sending; the capture follows when it has finished."));
 }
 
 void MainWindow::cancelCapture() {

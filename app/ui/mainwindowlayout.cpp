@@ -100,7 +100,7 @@ void MainWindow::buildLayout() {
     m_configureButton = pictureButton(client, "configureButton", QStringLiteral("Configure"), "configure");
     m_portBox = named(new PortBox(client), "portBox");
     m_deviceEdit = named(m_portBox->lineEdit(), "deviceEdit");
-    m_portBox->setMinimumContentsLength(10); // "/dev/ttyACM0" whole, in the box's narrow digits
+    m_portBox->setMinimumContentsLength(10); // room for "/dev/ttyACM0" in the box's 12-pixel font
     m_portBox->setAccessibleName(QStringLiteral("Serial device"));
     m_portBox->setStyleSheet(QStringLiteral("QComboBox { background-color: #eefede; font-size: 12px; }"));
     m_portBox->setToolTip(QStringLiteral("Name of the  serial port\nex :  \nWindows :  COM1\nLinux : "

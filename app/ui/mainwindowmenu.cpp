@@ -8,7 +8,6 @@
 #include "app/ui/recordactions.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 
@@ -58,19 +57,15 @@ void MainWindow::buildMenu() {
          buttonAction(m_lightBackgroundBox, QStringLiteral("&Light background"),
                       {key(Qt::CTRL | Qt::Key_I)})});
     menu.addGroup(QStringLiteral("&Tools"), m_toolActions);
-    menu.addGroup(QStringLiteral("&Instrument"),
-                  {buttonAction(m_configureButton, QStringLiteral("&Configure...")),
-                   buttonAction(m_openButton, QStringLiteral("&Open or close the COM port")),
-                   act(QStringLiteral("&Get screenshot"), {key(Qt::Key_F5)}, [this] { requestScreenshot(); }),
-                   m_cancelAction, buttonAction(m_liveButton, QStringLiteral("&Live"), {key(Qt::Key_F6)}),
-                   nullptr,
-                   act(QStringLiteral("&Record"), {key(Qt::Key_F7)}, [=] { records->toggleRecording(); }),
-                   act(QStringLiteral("Save the &last %1")
-                           .arg(findChild<QPushButton*>(QStringLiteral("recentButton"))
-                                    ->text()
-                                    .section(QLatin1Char(' '), 1)),
-                       {key(Qt::CTRL | Qt::Key_F7)}, [=] { records->saveRecent(); }),
-                   buttonAction(m_shareButton, QStringLiteral("S&hare"))});
+    menu.addGroup(
+        QStringLiteral("&Instrument"),
+        {buttonAction(m_configureButton, QStringLiteral("&Configure...")),
+         buttonAction(m_openButton, QStringLiteral("&Open or close the COM port")),
+         act(QStringLiteral("&Get screenshot"), {key(Qt::Key_F5)}, [this] { requestScreenshot(); }),
+         m_cancelAction, buttonAction(m_liveButton, QStringLiteral("&Live"), {key(Qt::Key_F6)}), nullptr,
+         act(QStringLiteral("&Record"), {key(Qt::Key_F7)}, [=] { records->toggleRecording(); }),
+         act(m_recordActions->recentCaption(), {key(Qt::CTRL | Qt::Key_F7)}, [=] { records->saveRecent(); }),
+         buttonAction(m_shareButton, QStringLiteral("S&hare"))});
     menu.addGroup(QStringLiteral("Help"),
                   {act(QStringLiteral("&Help"), {key(Qt::Key_F1)}, [this] { showHelp(); }),
                    buttonAction(m_aboutButton, QStringLiteral("&About..."))});

@@ -87,7 +87,7 @@ private slots:
         row("Instrument", "Cancel the capture", "Esc");
         row("Instrument", "Live", "F6");
         row("Instrument", "Record", "F7");
-        row("Instrument", "Save the last 30 s", "Ctrl+F7");
+        row("Instrument", "Save the last 30 seconds", "Ctrl+F7");
         row("Instrument", "Share", "");
         row("Help", "Help", "F1");
         row("Help", "About...", "");

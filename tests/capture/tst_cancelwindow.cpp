@@ -74,6 +74,8 @@ private slots:
         // Asked again at once: the request waits for the rest of the old reply to pass.
         QTest::mouseClick(captureButton(), Qt::LeftButton);
         QCOMPARE(captureButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY2(m_fx->statusText().contains(QStringLiteral("still sending")),
+                 qPrintable(m_fx->statusText()));
         QCOMPARE(capturesHeard(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(m_fx->picture() != before, timeoutMs);
         QCOMPARE(m_fx->picture(), m_vna->Screen());
