@@ -15,7 +15,6 @@ class QAction;
 class ColorButton;
 class PictureActions;
 class PortBox;
-class QAction;
 class DrawTool;
 class HardwareGroup;
 class HelpWindow;
