@@ -209,10 +209,11 @@ void ShareChannel::broadcastStatus() {
 void ShareChannel::serveScreenshot(QHttpServerResponder&& responder) {
     // Without viewers the command is not live: the picture is fetched fresh for the asker.
     const bool fetch = m_rules.drivesLive && !m_session.isLive() && m_session.isOpen();
+    // An old picture of an instrument that has gone would pass for the current screen.
+    if (!m_session.isOpen())
+        return textResponse(503, "The instrument is not connected").write(std::move(responder));
     if (!fetch && !m_frame.isNull())
         return response(200, "image/png", pngOf(m_frame)).write(std::move(responder));
-    if (!m_session.isOpen() && m_frame.isNull())
-        return textResponse(503, "The instrument is not connected").write(std::move(responder));
     if (!fetch)
         return textResponse(503, "No picture from the instrument yet").write(std::move(responder));
     if (m_waitingScreenshots.size() >= maxWaitingScreenshots)

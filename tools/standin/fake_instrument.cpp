@@ -82,6 +82,10 @@ void FakeInstrument::Start() {
     ::cfmakeraw(&tio);
     ::tcsetattr(m_slave, TCSANOW, &tio);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    // A program the tests start must not inherit the instrument's ends: a hangup would then
+    // never reach it.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     // The slave end stays open here too: without it the master reads EIO and polls as
     // readable for ever whenever the program has the port closed.
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);

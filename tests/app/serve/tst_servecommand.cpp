@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
@@ -89,6 +90,17 @@ class TestServeCommand : public QObject {
         Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return answer;
+    }
+    // Asks again until `done` holds or `ms` have passed, however long each asking takes.
+    template <typename Predicate> static bool within(int ms, Predicate done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
     }
     static QImage pictureOf(const Answer& answer) {
         return QImage::fromData(answer.body, "PNG").convertToFormat(QImage::Format_RGB32);
@@ -212,6 +224,68 @@ private slots:
         QCOMPARE(get(withToken(QStringLiteral("/1/"))).status, 404);
         stopServing();
         QCOMPARE(m_lines.size(), 1);
+    }
+
+    // An instrument that goes away is no reason to stop: the screenshot says it is not there,
+    // and once the device is back it is opened again.
+    void unpluggedInstrumentComesBack() {
+        const QString link = m_dir.filePath(QStringLiteral("vna"));
+        startInstrument(StandInFamily::NanoVnaH4).MakeLink(link);
+        serve({QStringLiteral("-p"), link});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(m_lines.size(), 1, timeoutMs);
+        const QString shot = withToken(QStringLiteral("/screenshot.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(get(shot).status, 200, timeoutMs);
+
+        m_vnas.back()->Hangup();
+        QFile::remove(link);
+        QVERIFY2(within(timeoutMs, [&] { return get(shot).body.contains("not connected"); }),
+                 m_serve->readAllStandardError().constData());
+        QCOMPARE(get(shot).status, 503);
+        QCOMPARE(m_serve->state(), QProcess::Running);
+
+        const FakeInstrument& again = startInstrument(StandInFamily::TinySa);
+        m_vnas.back()->MakeLink(link);
+        QVERIFY(within(timeoutMs, [&] { return get(shot).status == 200; }));
+        QCOMPARE(pictureOf(get(shot)), screenOf(again));
+        stopServing();
+    }
+
+    void exitStatuses_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("address in use") << QStringList{QStringLiteral("--listen"), QStringLiteral("@busy")} << 1
+                                        << "in use";
+        QTest::newRow("no port number") << QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1")}
+                                        << 2 << "ADDRESS:PORT";
+        QTest::newRow("certificate without key")
+            << QStringList{QStringLiteral("--cert"), QStringLiteral("cert.pem")} << 2 << "--key";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--shout")} << 2 << "shout";
+    }
+    // Refused at the start, with the reason, before any instrument is touched.
+    void exitStatuses() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::LocalHost));
+        arguments.replaceInStrings(QStringLiteral("@busy"),
+                                   QStringLiteral("127.0.0.1:%1").arg(busy.serverPort()));
+        const FakeInstrument& vna = startInstrument(StandInFamily::TinySa);
+        QProcess serve;
+        serve.setWorkingDirectory(m_dir.path());
+        // The last --listen given is the one taken.
+        serve.start(QStringLiteral(PANELSNAP_EXECUTABLE),
+                    QStringList{QStringLiteral("serve"), QStringLiteral("-p"), vna.DevicePath()} + arguments);
+        QVERIFY(serve.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(serve.state(), QProcess::NotRunning, timeoutMs);
+        QCOMPARE(serve.exitCode(), status);
+        const QString error = QString::fromUtf8(serve.readAllStandardError());
+        QVERIFY2(error.contains(said), qPrintable(error));
+        QVERIFY(serve.readAllStandardOutput().isEmpty());
+        QCOMPARE(m_heard[0], QStringList{});
     }
 
     // One device under two names would be read by two sessions at once.
