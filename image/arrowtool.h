@@ -6,7 +6,7 @@
 #include <algorithm>
 
 // A line from the press point with a filled head at the release point.
-class ArrowTool : public TwoPointTool {
+class ArrowTool : public ClonableTool<ArrowTool, TwoPointTool> {
 public:
     // The head's length along the line; it grows with the pen so a thick arrow still has a head.
     static int headLength(int lineWidth) { return 10 + 4 * std::max(1, lineWidth); }

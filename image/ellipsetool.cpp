@@ -18,6 +18,20 @@ QRect dragEllipseBox(QPoint centre, QPoint pointer) {
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+void EllipseTool::press(QPoint at, const DrawStyle& style) {
+    m_fromCentre = true;
+    TwoPointTool::press(at, style);
+}
+
 void EllipseTool::paintShape(QPainter& painter, QPoint start, QPoint end) const {
-    painter.drawEllipse(dragEllipseBox(start, end));
+    painter.drawEllipse(shapeBox(start, end));
+}
+
+QRect EllipseTool::shapeBox(QPoint start, QPoint end) const {
+    return m_fromCentre ? dragEllipseBox(start, end) : QRect(start, end).normalized();
+}
+
+void EllipseTool::spanCorners(QPoint fixed, QPoint moved) {
+    m_fromCentre = false;
+    TwoPointTool::spanCorners(fixed, moved);
 }

@@ -7,8 +7,17 @@
 // distance of the box corner: dragging sizes the shape from its middle. Halves round to even.
 QRect dragEllipseBox(QPoint centre, QPoint pointer);
 
-class EllipseTool : public TwoPointTool {
+// Drawn from its centre; once a corner is dragged, the ellipse spans the box between corners.
+class EllipseTool : public ClonableTool<EllipseTool, TwoPointTool> {
+public:
+    void press(QPoint at, const DrawStyle& style) override;
+
 protected:
     void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
-    QRect shapeBox(QPoint start, QPoint end) const override { return dragEllipseBox(start, end); }
+    QRect shapeBox(QPoint start, QPoint end) const override;
+    bool cornerHandles() const override { return true; }
+    void spanCorners(QPoint fixed, QPoint moved) override;
+
+private:
+    bool m_fromCentre = true;
 };

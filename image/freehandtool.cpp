@@ -18,7 +18,7 @@ void FreehandTool::paint(QPainter& painter) const {
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(linePen(m_style));
+    painter.setPen(strokePen());
     if (m_points.size() == 1)
         painter.drawPoint(m_points.first());
     else
@@ -27,6 +27,12 @@ void FreehandTool::paint(QPainter& painter) const {
 }
 
 QRect FreehandTool::bounds() const {
-    const int pad = m_style.lineWidth / 2 + 2;
+    const int pad = strokePen().width() / 2 + 2;
     return m_points.boundingRect().adjusted(-pad, -pad, pad, pad);
+}
+
+QPen HighlighterTool::strokePen() const {
+    QColor colour = m_style.lineColor;
+    colour.setAlpha(alpha);
+    return QPen(colour, strokeWidth(m_style.lineWidth), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
 }

@@ -3,7 +3,7 @@
 
 #include "image/drawtool.h"
 
-class LineTool : public TwoPointTool {
+class LineTool : public ClonableTool<LineTool, TwoPointTool> {
 protected:
     void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
 };

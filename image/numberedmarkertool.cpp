@@ -9,7 +9,7 @@
 void NumberedMarkerTool::press(QPoint at, const DrawStyle& style) {
     m_style = style;
     m_at = at;
-    m_number = m_picture.markerCount() + 1;
+    m_number = m_picture->markerCount() + 1;
     m_active = true;
 }
 

@@ -3,6 +3,7 @@
 
 void PictureHistory::push(std::unique_ptr<HistoryStep> step) {
     m_steps.erase(m_steps.begin() + m_index, m_steps.end());
+    step->redo();
     step->m_serial = m_nextSerial++;
     m_steps.push_back(std::move(step));
     while (count() > stepLimit || (count() > 1 && bytes() > byteLimit))
@@ -39,13 +40,6 @@ qint64 PictureHistory::bytes() const {
     for (const auto& s : m_steps)
         sum += s->bytes();
     return sum;
-}
-
-PictureState PictureHistory::state() const {
-    // The oldest steps may have been dropped: the first kept one still knows what came before it.
-    if (m_index > 0)
-        return m_steps[size_t(m_index - 1)]->after();
-    return m_steps.empty() ? PictureState() : m_steps.front()->before();
 }
 
 void PictureHistory::markExported() {

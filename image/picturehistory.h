@@ -2,47 +2,34 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <QUndoCommand>
 #include <memory>
 #include <vector>
 
-// What the picture holds besides its pixels. Each step knows it before and after itself, so the
-// marker count and the inversion follow undo and redo without a counter kept in step by hand.
-struct PictureState {
-    int markers = 0;
-    bool inverted = false;
-};
-
-// One change to the picture, already made when it is recorded.
-class HistoryStep {
+// One change to the picture, a QUndoCommand: redo() makes it (also the first time), undo()
+// takes it back.
+class HistoryStep : public QUndoCommand {
 public:
+    // Mark: the user's own work on the picture, which closing must not lose unasked.
     enum class Kind { Mark, Invert, Replace };
 
-    HistoryStep(Kind kind, const QString& name, PictureState before, PictureState after)
-        : m_kind(kind), m_name(name), m_before(before), m_after(after) {}
-    virtual ~HistoryStep() = default;
+    HistoryStep(Kind kind, const QString& name) : m_kind(kind) { setText(name); }
 
-    virtual void undo() = 0;
-    virtual void redo() = 0;
     // The most memory the step holds, undone or not.
-    virtual qint64 bytes() const = 0;
+    virtual qint64 bytes() const { return 0; }
 
     Kind kind() const { return m_kind; }
-    QString name() const { return m_name; }
-    PictureState before() const { return m_before; }
-    PictureState after() const { return m_after; }
+    QString name() const { return text(); }
 
 private:
     friend class PictureHistory;
     Kind m_kind;
-    QString m_name;
-    PictureState m_before;
-    PictureState m_after;
     quint64 m_serial = 0;
 };
 
 // The undo history of the picture, bounded by its step count and by the memory its steps hold:
 // a step may keep two copies of a whole picture, so a count alone could hold a gigabyte.
+// QUndoStack bounds only the count, hence a history of its own.
 class PictureHistory : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +38,8 @@ public:
 
     explicit PictureHistory(QObject* parent = nullptr) : QObject(parent) {}
 
-    // Records a step that is already done; steps undone before it are dropped, and the oldest
-    // go while a limit is passed (the newest step always stays).
+    // Makes the step (its redo()) and records it; steps undone before it are dropped, and the
+    // oldest go while a limit is passed (the newest step always stays).
     void push(std::unique_ptr<HistoryStep> step);
     void undo();
     void redo();
@@ -65,8 +52,6 @@ public:
     int index() const { return m_index; }
     const HistoryStep* step(int i) const;
     qint64 bytes() const;
-    // What the picture holds now, also when the oldest steps were dropped.
-    PictureState state() const;
 
     // The picture as it stands went out whole (saved, copied, dragged): its marks are safe.
     void markExported();

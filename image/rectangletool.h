@@ -4,7 +4,8 @@
 #include "image/drawtool.h"
 
 // The outline of the box with the press and release points at opposite corners.
-class RectangleTool : public TwoPointTool {
+class RectangleTool : public ClonableTool<RectangleTool, TwoPointTool> {
 protected:
     void paintShape(QPainter& painter, QPoint start, QPoint end) const override;
+    bool cornerHandles() const override { return true; }
 };

@@ -15,18 +15,39 @@ QFont stampFont(const DrawStyle& style) {
 }
 } // namespace
 
-TextStamp::TextStamp(QPoint at, const QString& text, const DrawStyle& style) : m_text(text), m_style(style) {
-    const QFontMetrics fm(stampFont(style));
-    m_box = QRect(at, QSize(fm.horizontalAdvance(text), fm.height()));
+TextStamp::TextStamp(QPoint at, const QString& text, const DrawStyle& style) : m_at(at), m_text(text) {
+    m_style = style;
+}
+
+void TextStamp::press(QPoint at, const DrawStyle& style) {
+    m_at = at;
+    m_style = style;
+}
+
+QRect TextStamp::box() const {
+    const QFontMetrics fm(stampFont(m_style));
+    const QStringList lines = m_text.split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return QRect(m_at, QSize(width, fm.height() + int(lines.size() - 1) * fm.lineSpacing()));
 }
 
 void TextStamp::paint(QPainter& painter) const {
     if (m_text.isEmpty())
         return;
     painter.save();
-    painter.setFont(stampFont(m_style));
-    painter.fillRect(m_box, m_style.textBackground);
+    const QFont font = stampFont(m_style);
+    const QFontMetrics fm(font);
+    const QRect whole = box();
+    painter.setFont(font);
+    painter.fillRect(whole, m_style.textBackground);
     painter.setPen(m_style.textColor);
-    painter.drawText(m_box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    // Line by line, each as a one-line label is drawn, so one line keeps its old pixels.
+    const QStringList lines = m_text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect line(whole.left(), whole.top() + i * fm.lineSpacing(), whole.width(), fm.height());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+    }
     painter.restore();
 }

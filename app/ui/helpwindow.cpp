@@ -48,16 +48,21 @@ it and asks about unsaved marks as usual, and the next new window takes its plac
 
 <h2>Marking up</h2>
 <p>Pick a tool under <b>Drawing tools</b> and drag on the picture: straight line (L), freehand line (F),
-ellipse (E), arrow (A), rectangle (R), or click for a numbered marker (N). <b>Line width and color</b>
-set the pen. For a label, type it into <b>Text:</b> and right-click where it goes; <b>Text</b>,
-<b>Back</b> and <b>Size</b> set its look.</p>
+ellipse (E), arrow (A), rectangle (R), highlighter (H), or click for a numbered marker (N); crop (C)
+cuts the picture to the box you drag. <b>Line width and color</b> set the pen. For a label, type it
+into <b>Text:</b> and right-click where it goes; <b>Text</b>, <b>Back</b> and <b>Size</b> set its
+look.</p>
+<p>Marks stay editable until you save: click one to select it, drag it to move it, drag a handle to
+reshape it, press Delete to remove it; the colour, width and size controls restyle it. Double-click a
+label to edit it (Shift+Enter for a new line). Shift and drag draws over a mark instead of taking it.</p>
 
 <h2>Keys</h2>
 <p>Every key is also in the window's menus, beside what it does.</p>
 %2
-<p>With the mouse: the <b>right button</b> places the text typed into <b>Text:</b>; the <b>middle
-button</b> or <b>Ctrl+drag</b> drags the picture out as a PNG; dropping a picture file onto the window
-opens it.</p>
+<p>On the picture: <b>Delete</b> removes the selected mark, <b>Esc</b> deselects it (while no capture
+is under way, when Esc cancels that), <b>Ctrl+wheel</b> zooms. With the mouse: the <b>right button</b>
+places the text typed into <b>Text:</b>; the <b>middle button</b> or <b>Ctrl+drag</b> drags the
+picture out as a PNG; dropping a picture file onto the window opens it.</p>
 
 <h2>From the command line</h2>
 <p>The same program works without its window:</p>

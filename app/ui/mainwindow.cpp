@@ -17,16 +17,15 @@
 #include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
+#include "app/ui/zoomactions.h"
 #include "app/windowslots.h"
 #include "capture/devicename.h"
 #include "capture/savedcapture.h"
 #include "decode/framedecoder.h"
 #include "decode/models.h"
 #include "decode/types.h"
-#include "image/drawtool.h"
+#include "image/editor.h"
 #include "image/picture.h"
-#include "image/textstamp.h"
-#include "image/upscale.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,10 +62,11 @@ bool sameLine(const SerialSettings& a, const SerialSettings& b) {
 } // namespace
 
 MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
-    : QMainWindow(parent), m_settingsPath(settingsPath), m_picture(new Picture(this)) {
+    : QMainWindow(parent), m_settingsPath(settingsPath), m_editor(new Editor(this)) {
     buildLayout();
-    m_view->setPicture(m_picture);
-    m_pictureActions = new PictureActions(this, m_picture, m_viewScroller);
+    m_view->setEditor(m_editor);
+    m_pictureActions = new PictureActions(this, m_editor, m_viewScroller);
+    m_zoomActions = new ZoomActions(this, m_view);
     m_recordActions = new RecordActions(this, m_session, *m_pictureActions);
     m_recordActions->buildControls(m_recordRow, m_recordRow->rect());
     connectControls();
@@ -97,7 +97,7 @@ void MainWindow::connectControls() {
     connect(&m_session, &CaptureSession::captureUnderWayChanged, this,
             [this](bool underWay) { showCaptureUnderWay(underWay); });
     m_pictureActions->bind(m_saveButton, m_copyButton, m_lightBackgroundBox);
-    connect(m_pictureActions, &PictureActions::aboutToChangePicture, this, [this] { m_session.stopLive(); });
+    connect(m_editor, &Editor::aboutToChangePicture, this, [this] { m_session.stopLive(); });
     connect(m_pictureActions, &PictureActions::folderChanged, this,
             [this](const QString& folder) { storeSetting(pictureSection, folderKey, folder); });
     connect(m_recordActions, &RecordActions::settingChanged, this,
@@ -107,7 +107,6 @@ void MainWindow::connectControls() {
     connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
     connectGuarded(m_aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
 
-    connect(&m_session, &CaptureSession::liveStopped, this, [this] { m_liveFramed = false; });
     connectGuarded(
         &m_session, &CaptureSession::frameReady, this,
         [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
@@ -131,11 +130,7 @@ void MainWindow::connectControls() {
     connectLive();
     connectShare();
     connectWindowSlot();
-    connectGuarded(m_view, &ScreenView::mousePressed, this,
-                   [this](Qt::MouseButton button, const QPoint& at) { startMark(button, at); });
-    connectGuarded(m_view, &ScreenView::mouseMoved, this, [this](const QPoint& to) { moveMark(to); });
-    connectGuarded(m_view, &ScreenView::mouseReleased, this,
-                   [this](Qt::MouseButton button, const QPoint& at) { finishMark(button, at); });
+    connectTools();
 }
 
 void MainWindow::loadSettings() {
@@ -201,7 +196,7 @@ void MainWindow::selectModel(int model) {
     // The choice survives a program that never closes its window.
     storeSetting(ownSection(modelSection), typeKey, m_modelName);
     // The next capture is the new model's; the picture stays unless it is the untouched blank.
-    if (m_picture->history()->count() == 0)
+    if (m_editor->picture()->history()->count() == 0)
         resetPicture();
 }
 
@@ -214,7 +209,7 @@ void MainWindow::resetPicture() {
     const ModelInfo& m = modelAt(m_session.model());
     QImage blank(m.width(), m.height(), QImage::Format_RGB32);
     blank.fill(Qt::white);
-    m_picture->setImage(blank);
+    m_editor->startWith(blank);
 }
 
 QString MainWindow::typedDevice() const {
@@ -294,21 +289,21 @@ void MainWindow::showCaptureUnderWay(bool underWay) {
 
 void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
     setStatusText(summary);
-    if (m_liveFramed) {
+    if (m_editor->followsInstrument()) {
         // Live by repeated captures: the picture follows in place, enlarged as it began.
-        m_picture->updateFrom(frame, frame.rect());
+        m_editor->updateFromInstrument(frame, frame.rect());
         return;
     }
     const bool upscale = modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked();
-    m_picture->replaceImage(upscale ? stretchNearest(frame, 800, 480) : frame);
-    m_liveFramed = m_session.isLive();
+    m_editor->takeInstrumentPicture(frame, upscale, m_session.isLive());
     if (upscale && !m_session.isLive())
         writeSmallScreenCopy(summary);
 }
 
 void MainWindow::writeSmallScreenCopy(const QString& summary) {
     try {
-        saveImageSafely(m_picture->image(), QDir::current().filePath(QStringLiteral("t.bmp")), "bmp");
+        const QString path = QDir::current().filePath(QStringLiteral("t.bmp"));
+        saveImageSafely(m_editor->picture()->image(), path, "bmp");
         m_smallCopyFailure.clear();
     } catch (const std::exception& e) {
         // Told once, beside the capture's summary: the picture itself is fine.
@@ -343,8 +338,7 @@ void MainWindow::openRawCapture() {
     // Raw or compressed; an unusable file ends here.
     const QImage frame =
         loadSavedCapture(m_openRawDialog->selectedFiles().constFirst(), modelAt(m_session.model()).frame);
-    m_session.stopLive();
-    m_picture->replaceImage(frame);
+    m_editor->takePicture(frame);
 }
 
 void MainWindow::showHelp() {
@@ -365,60 +359,30 @@ DrawStyle MainWindow::currentStyle() const {
     return style;
 }
 
-DrawTool* MainWindow::currentTool() const {
-    const int id = m_toolButtons->checkedId();
-    return id >= 0 && id < int(m_tools.size()) ? m_tools[size_t(id)].get() : nullptr;
+void MainWindow::connectTools() {
+    connect(m_toolButtons, &QButtonGroup::idClicked, m_editor, &Editor::setTool);
+    connect(m_labelEdit, &QLineEdit::textChanged, m_editor, &Editor::setLabelText);
+    // A change to a control styles the next mark and restyles the selected one.
+    const auto restyle = [this] { m_editor->setStyle(currentStyle()); };
+    for (ColorButton* b : {m_lineColorButton, m_textColorButton, m_textBackgroundButton})
+        connect(b, &ColorButton::colorChanged, this, restyle);
+    for (QSpinBox* box : {m_lineWidthBox, m_fontSizeBox})
+        connect(box, &QSpinBox::valueChanged, this, restyle);
+    // A selected mark shows its style in the controls, which then go on from it.
+    connect(m_editor, &Editor::styleTaken, this, [this](const DrawStyle& style) { showStyle(style); });
+    m_editor->setStyle(currentStyle());
+    m_editor->setLabelText(m_labelEdit->text());
 }
 
-void MainWindow::startMark(Qt::MouseButton button, const QPoint& at) {
-    if (m_session.isLive()) {
-        const std::optional<QPoint> touched = instrumentPoint(at);
-        // The right button holds the touch long, as a finger does for the firmware's long press.
-        if ((button == Qt::LeftButton || button == Qt::RightButton) && m_session.livePushes() && touched)
-            m_session.live().press(*touched, button == Qt::RightButton);
-        return;
-    }
-    if (button == Qt::RightButton) {
-        m_picture->commit(TextStamp(at, m_labelEdit->text(), currentStyle()));
-        return;
-    }
-    if (button != Qt::LeftButton || !(m_activeTool = currentTool()))
-        return;
-    m_activeTool->press(at, currentStyle());
-    m_view->setPreview(m_activeTool);
-}
-
-void MainWindow::moveMark(const QPoint& to) {
-    if (m_session.livePushes()) {
-        if (const std::optional<QPoint> touched = instrumentPoint(to))
-            m_session.live().moveTo(*touched);
-        return;
-    }
-    if (!m_activeTool)
-        return;
-    m_activeTool->move(to);
-    m_view->previewChanged();
-}
-
-void MainWindow::finishMark(Qt::MouseButton button, const QPoint& at) {
-    if (m_session.livePushes()) {
-        if (button == Qt::LeftButton || button == Qt::RightButton) {
-            // A release outside the picture lifts the finger where it left it.
-            const QPoint clamped(qBound(0, at.x(), m_picture->size().width() - 1),
-                                 qBound(0, at.y(), m_picture->size().height() - 1));
-            if (const std::optional<QPoint> touched = instrumentPoint(clamped))
-                m_session.live().release(*touched, button == Qt::RightButton);
-        }
-        return;
-    }
-    if (!m_activeTool)
-        return;
-    DrawTool* tool = std::exchange(m_activeTool, nullptr);
-    tool->release(at);
-    m_view->previewChanged();
-    m_picture->commit(*tool);
-    tool->cancel();
-    m_view->setPreview(nullptr);
+void MainWindow::showStyle(const DrawStyle& style) {
+    const QSignalBlocker blockers[] = {QSignalBlocker(m_lineColorButton), QSignalBlocker(m_lineWidthBox),
+                                       QSignalBlocker(m_textColorButton),
+                                       QSignalBlocker(m_textBackgroundButton), QSignalBlocker(m_fontSizeBox)};
+    m_lineColorButton->setColor(style.lineColor);
+    m_lineWidthBox->setValue(style.lineWidth);
+    m_textColorButton->setColor(style.textColor);
+    m_textBackgroundButton->setColor(style.textBackground);
+    m_fontSizeBox->setValue(style.fontSize);
 }
 
 void MainWindow::setStatusText(const QString& text) {

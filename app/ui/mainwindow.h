@@ -7,15 +7,13 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class AboutWindow;
 class QAction;
 class ColorButton;
+class Editor;
 class PictureActions;
 class PortBox;
-class DrawTool;
 class HardwareGroup;
 class HelpWindow;
 class IniFile;
@@ -32,9 +30,10 @@ class QLabel;
 class RecordActions;
 class ScreenView;
 class ShareServer;
+class ZoomActions;
 
-// The main window: the capture controls, the picture and its drawing tools. Handlers are
-// short; the work is done by CaptureSession, Picture and the drawing tools.
+// The main window: the capture controls, the picture's view and the controls of its tools,
+// wired to the work: CaptureSession for the instrument, Editor for the picture and its marks.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,9 +63,6 @@ private slots:
     void openRawCapture();
     void showHelp();
     void showAbout();
-    void startMark(Qt::MouseButton button, const QPoint& at);
-    void moveMark(const QPoint& to);
-    void finishMark(Qt::MouseButton button, const QPoint& at);
     void toggleLive(bool on);
     void showLiveStarted(bool pushes);
     void showLiveStopped();
@@ -94,7 +90,8 @@ private:
     void writeSmallScreenCopy(const QString& summary);
     void setStatusText(const QString& text);
     DrawStyle currentStyle() const;
-    DrawTool* currentTool() const;
+    void connectTools();
+    void showStyle(const DrawStyle& style);
     void connectLive();
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
@@ -108,8 +105,6 @@ private:
     void leaveWindowSlot();
     void showShareState();
     void stopSharing();
-    // The instrument's pixel under a point of the view; nothing outside the picture.
-    std::optional<QPoint> instrumentPoint(const QPoint& at) const;
 
     QString m_settingsPath;
     int m_windowNumber = 0; // 0 until the settings are read, and after the window has closed
@@ -119,12 +114,9 @@ private:
     QString m_modelName; // as stored: a name no model has is written back unchanged
     CaptureSession m_session;
     std::unique_ptr<ShareServer> m_share; // after the session: goes first
-    Picture* m_picture;
-    std::vector<std::unique_ptr<DrawTool>> m_tools; // in the order of the tool buttons
-    DrawTool* m_activeTool = nullptr;               // the tool whose mark is under way
+    Editor* m_editor;
     bool m_shown = false;
     bool m_closed = false;
-    bool m_liveFramed = false;  // the live picture has begun: further frames update it in place
     QString m_smallCopyFailure; // why "t.bmp" could not be written, told once
 
     QRect m_placedGeometry; // as placed or last stored: a change is what gets written
@@ -161,6 +153,7 @@ private:
     QSpinBox* m_lineWidthBox;
     QFileDialog* m_openRawDialog;
     PictureActions* m_pictureActions;
+    ZoomActions* m_zoomActions;
     RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;

@@ -7,12 +7,7 @@
 #include "app/ui/portbox.h"
 #include "app/ui/screenview.h"
 #include "decode/models.h"
-#include "image/arrowtool.h"
-#include "image/ellipsetool.h"
-#include "image/freehandtool.h"
-#include "image/linetool.h"
-#include "image/numberedmarkertool.h"
-#include "image/rectangletool.h"
+#include "image/editor.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -199,12 +194,6 @@ void MainWindow::buildToolGroups() {
 
     m_toolButtons = new QButtonGroup(this);
     m_toolButtons->setExclusive(true);
-    m_tools.push_back(std::make_unique<LineTool>());
-    m_tools.push_back(std::make_unique<FreehandTool>());
-    m_tools.push_back(std::make_unique<EllipseTool>());
-    m_tools.push_back(std::make_unique<ArrowTool>());
-    m_tools.push_back(std::make_unique<RectangleTool>());
-    m_tools.push_back(std::make_unique<NumberedMarkerTool>(*m_picture));
     const struct {
         const char* name;
         const char* icon;
@@ -215,9 +204,12 @@ void MainWindow::buildToolGroups() {
                        {"ellipseToolButton", "oval", "Ellipse", 'E'},
                        {"arrowToolButton", "arrow", "Arrow", 'A'},
                        {"rectangleToolButton", "rectangle", "Rectangle", 'R'},
-                       {"markerToolButton", "marker", "Numbered marker", 'N'}};
-    const int columns[] = {3, 47, 89};
-    for (int i = 0; i < 6; ++i) {
+                       {"markerToolButton", "marker", "Numbered marker", 'N'},
+                       {"highlighterToolButton", "highlighter", "Highlighter", 'H'},
+                       {"cropToolButton", "crop", "Crop", 'C'}};
+    static_assert(std::size(toolButtons) == Editor::ToolCount, "a button for each of the editor's tools");
+    const int columns[] = {3, 44, 85, 126};
+    for (int i = 0; i < Editor::ToolCount; ++i) {
         auto* b = named(new QToolButton(tools), toolButtons[i].name);
         b->setCheckable(true);
         b->setIcon(QIcon(QStringLiteral(":/resources/icons/%1.png").arg(QLatin1String(toolButtons[i].icon))));
@@ -225,7 +217,7 @@ void MainWindow::buildToolGroups() {
         const QChar key = QLatin1Char(toolButtons[i].key);
         const QString hint = QLatin1String(toolButtons[i].hint);
         described(b, hint, QStringLiteral("%1 (%2)").arg(hint, key));
-        b->setGeometry(columns[i % 3], 47 + 34 * (i / 3), 37, 31);
+        b->setGeometry(columns[i % 4], 47 + 34 * (i / 4), 37, 31);
         m_toolButtons->addButton(b, i);
         // A letter typed into a text or number box stays there: those boxes take the key first.
         m_toolActions << buttonAction(b, hint, {QKeySequence(key)});

@@ -3,10 +3,8 @@
 #include "app/inifile.h"
 #include "app/ui/errorguard.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/screenview.h"
 #include "capture/livemirror.h"
-#include "image/drawtool.h"
-#include "image/picture.h"
+#include "image/editor.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -16,8 +14,13 @@ void MainWindow::connectLive() {
     connectGuarded(&m_session, &CaptureSession::liveStarted, this, [this](bool pushes) { showLiveStarted(pushes); });
     connectGuarded(&m_session, &CaptureSession::liveStopped, this, [this] { showLiveStopped(); });
     LiveMirror& live = m_session.live();
-    connectGuarded(&live, &LiveMirror::updated, this,
-                   [this](const QRect& area) { m_picture->updateFrom(m_session.live().screen(), area); });
+    connectGuarded(&live, &LiveMirror::updated, this, [this](const QRect& area) {
+        m_editor->updateFromInstrument(m_session.live().screen(), area);
+    });
+    // While Live the editor hands the view's touches on at the instrument's pixels.
+    connect(m_editor, &Editor::touchPressed, &live, &LiveMirror::press);
+    connect(m_editor, &Editor::touchMoved, &live, &LiveMirror::moveTo);
+    connect(m_editor, &Editor::touchReleased, &live, &LiveMirror::release);
     connectGuarded(&live, &LiveMirror::problem, this, [this](const QString& text) { setStatusText(text); });
     connectGuarded(&live, &LiveMirror::rates, this, [this](double regions, double bytes) {
         const QLocale locale;
@@ -53,13 +56,7 @@ int MainWindow::touchHoldSetting() const {
 }
 
 void MainWindow::showLiveStarted(bool pushes) {
-    // The drawing tools rest while the view is the instrument's screen.
-    if (m_activeTool) {
-        m_activeTool->cancel();
-        m_activeTool = nullptr;
-        m_view->setPreview(nullptr);
-    }
-    m_view->setCursor(pushes ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_editor->startMirroring(pushes);
     setStatusText(pushes ? QStringLiteral("Live: the view follows the instrument; click the picture to touch "
                                           "its screen")
                          : QStringLiteral("Live by repeated captures: this firmware does not push its screen, "
@@ -69,17 +66,6 @@ void MainWindow::showLiveStarted(bool pushes) {
 void MainWindow::showLiveStopped() {
     const QSignalBlocker block(m_liveButton);
     m_liveButton->setChecked(false);
-    m_view->unsetCursor();
+    m_editor->stopMirroring();
     setStatusText(QStringLiteral("Live ended: the last picture stays, to mark up, copy or save."));
-}
-
-std::optional<QPoint> MainWindow::instrumentPoint(const QPoint& at) const {
-    const QSize shown = m_picture->size();
-    const QSize screen = m_session.live().screen().size();
-    if (!QRect(QPoint(0, 0), shown).contains(at) || screen.isEmpty())
-        return std::nullopt;
-    // The same mapping the enlarged picture was made with: view pixel x shows screen pixel
-    // x * screen / shown.
-    return QPoint(int(qint64(at.x()) * screen.width() / shown.width()),
-                  int(qint64(at.y()) * screen.height() / shown.height()));
 }

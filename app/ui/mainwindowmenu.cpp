@@ -6,6 +6,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/pictureactions.h"
 #include "app/ui/recordactions.h"
+#include "app/ui/zoomactions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,6 +57,7 @@ void MainWindow::buildMenu() {
          act(QStringLiteral("&Paste"), {key(Qt::CTRL | Qt::Key_V)}, [=] { pictures->paste(); }), nullptr,
          buttonAction(m_lightBackgroundBox, QStringLiteral("&Light background"),
                       {key(Qt::CTRL | Qt::Key_I)})});
+    menu.addGroup(QStringLiteral("&View"), m_zoomActions->actions());
     menu.addGroup(QStringLiteral("&Tools"), m_toolActions);
     menu.addGroup(
         QStringLiteral("&Instrument"),

@@ -4,8 +4,10 @@
 #include "app/picturefiles.h"
 #include "app/pngexport.h"
 #include "app/ui/errorguard.h"
+#include "app/ui/screenview.h"
 #include "app/ui/viewroom.h"
 #include "decode/types.h"
+#include "image/editor.h"
 #include "image/picture.h"
 
 #include <QAbstractButton>
@@ -39,8 +41,9 @@ bool isPictureFile(const QUrl& url) {
 }
 } // namespace
 
-PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollArea* viewScroller)
-    : QObject(window), m_window(window), m_picture(picture), m_scroller(viewScroller) {
+PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea* viewScroller)
+    : QObject(window), m_window(window), m_editor(editor), m_picture(editor->picture()),
+      m_scroller(viewScroller) {
     buildDialogs();
     m_window->setAcceptDrops(true);
     m_window->installEventFilter(this);
@@ -50,11 +53,17 @@ PictureActions::PictureActions(QMainWindow* window, Picture* picture, QScrollAre
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_picture, &Picture::changed, this, [this] { fitScroller(); });
+    if (auto* view = qobject_cast<ScreenView*>(m_view)) {
+        view->setRoom(viewRoomOf(m_scroller));
+        connect(view, &ScreenView::zoomChanged, this, [this] { fitScroller(); });
+    }
+    // The room to fit into follows the window's size.
+    m_scroller->installEventFilter(this);
     fitScroller();
 }
 
 void PictureActions::fitScroller() {
-    fitViewTo(m_scroller, m_picture->size());
+    fitViewTo(m_scroller, m_view->size());
 }
 
 void PictureActions::buildDialogs() {
@@ -105,21 +114,15 @@ void PictureActions::syncLightBackgroundBox() {
 }
 
 void PictureActions::undo() {
-    if (!m_picture->history()->canUndo())
-        return; // nothing left to undo: nothing happens
-    emit aboutToChangePicture();
-    m_picture->history()->undo();
+    m_editor->undo();
 }
 
 void PictureActions::redo() {
-    if (!m_picture->history()->canRedo())
-        return;
-    emit aboutToChangePicture();
-    m_picture->history()->redo();
+    m_editor->redo();
 }
 
 void PictureActions::invertColors() {
-    m_picture->invertColors();
+    m_editor->invertColors();
 }
 
 void PictureActions::copy() {
@@ -180,7 +183,6 @@ void PictureActions::openFile(const QString& fileName) {
 }
 
 void PictureActions::takePicture(const QImage& image) {
-    emit aboutToChangePicture();
     QImage opaque = image;
     if (image.hasAlphaChannel()) {
         // Transparent parts of a pasted picture show as white, as on a page.
@@ -188,7 +190,7 @@ void PictureActions::takePicture(const QImage& image) {
         opaque.fill(Qt::white);
         QPainter(&opaque).drawImage(0, 0, image);
     }
-    m_picture->replaceImage(opaque);
+    m_editor->takePicture(opaque);
 }
 
 QString PictureActions::quickSave() {
@@ -265,6 +267,9 @@ bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
     // pointer kept from the start is compared.
     if (watched == m_view)
         return viewMouseEvent(event);
+    if (watched == m_scroller && event->type() == QEvent::Resize)
+        if (auto* view = qobject_cast<ScreenView*>(m_view))
+            view->setRoom(viewRoomOf(m_scroller));
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
+class Editor;
 class Picture;
 class QAbstractButton;
 class QCheckBox;
@@ -20,7 +21,8 @@ class PictureActions : public QObject {
     Q_OBJECT
 public:
     // The view inside `viewScroller` is where a drag starts; the window takes dropped files.
-    PictureActions(QMainWindow* window, Picture* picture, QScrollArea* viewScroller);
+    // Every change to the picture goes through the editor.
+    PictureActions(QMainWindow* window, Editor* editor, QScrollArea* viewScroller);
 
     void bind(QAbstractButton* saveButton, QAbstractButton* copyButton, QCheckBox* lightBackgroundBox);
 
@@ -46,9 +48,6 @@ public:
     bool mayClose();
 
 signals:
-    // A change that does not come from the instrument is about to be made: the window ends
-    // the live picture first, so the instrument's updates do not paint over it.
-    void aboutToChangePicture();
     // "Save As" went to another folder: the window keeps it in the settings file.
     void folderChanged(const QString& folder);
 
@@ -60,7 +59,7 @@ private:
     // A picture from outside becomes the one to mark up, with a fresh history.
     void takePicture(const QImage& image);
     void syncLightBackgroundBox();
-    // The frame around the view follows the picture, within the room the layout has for it.
+    // The frame around the view follows the view's size, within the room the layout has for it.
     void fitScroller();
     // The clipboard's picture, null when it holds none; one too large to take throws.
     QImage clipboardPicture() const;
@@ -70,6 +69,7 @@ private:
     void showStatus(const QString& text);
 
     QMainWindow* m_window;
+    Editor* m_editor;
     Picture* m_picture;
     QScrollArea* m_scroller;
     QWidget* m_view = nullptr; // the scroller's view, whose mouse events start a drag

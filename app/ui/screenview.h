@@ -1,41 +1,69 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "image/editor.h"
 #include "image/picture.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class DrawTool;
-
-// Shows the picture and, on top, the mark being drawn. Its size follows the picture's.
+// Shows the editor's picture, its marks, the mark under way and the selection's handles, at a
+// zoom, and hands the mouse and keys to the editor at the picture's own pixels. Zooming is
+// always crisp: each picture pixel becomes a block of screen pixels, never a blend.
 class ScreenView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int maxZoom = 5;
+
     explicit ScreenView(QWidget* parent = nullptr);
 
-    void setPicture(Picture* picture);
-    Picture* picture() const { return m_picture; }
-    // The tool whose mark is shown while it is active; null shows none.
-    void setPreview(const DrawTool* tool);
-    // The preview moved: repaints where it was and where it is.
-    void previewChanged();
+    void setEditor(Editor* editor);
+    Editor* editor() const { return m_editor; }
+    Picture* picture() const;
+
+    double zoom() const { return m_zoom; }
+    bool fitsWindow() const { return m_fit; }
+    // The room the view may take; fitting fills it.
+    void setRoom(QSize room);
+    void zoomToFit();
+    void zoomActual() { setZoom(1); }
+    // In whole steps, from 1x to maxZoom.
+    void zoomIn();
+    void zoomOut();
+    void setZoom(int factor);
+    // The picture's pixel under a point of the view.
+    QPoint picturePoint(QPointF at) const;
 
 signals:
-    void mousePressed(Qt::MouseButton button, const QPoint& at);
-    void mouseMoved(const QPoint& at);
-    void mouseReleased(Qt::MouseButton button, const QPoint& at);
+    // The zoom, and with it the view's size, changed.
+    void zoomChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void pictureChanged(const QRect& area);
+    void overlayChanged();
+    void modeChanged();
+    void applyZoom(double zoom, bool fit);
+    double fitZoom() const;
+    // Where a rectangle of the picture lies in the view, and which picture pixels a
+    // rectangle of the view shows.
+    QRect viewRect(const QRect& pictureArea) const;
+    QRect pictureRect(const QRect& viewArea) const;
+    QRect overlayArea() const;
+    void editText(int index);
 
-    QPointer<Picture> m_picture;
-    const DrawTool* m_preview = nullptr;
-    QRect m_previewArea;
+    QPointer<Editor> m_editor;
+    double m_zoom = 1;
+    bool m_fit = false;
+    QSize m_room;
+    QRect m_overlayArea;
 };

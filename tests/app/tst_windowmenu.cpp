@@ -76,12 +76,18 @@ private slots:
         row("Edit", "Copy", "Ctrl+C");
         row("Edit", "Paste", "Ctrl+V");
         row("Edit", "Light background", "Ctrl+I");
+        row("View", "Fit to window", "Ctrl+0");
+        row("View", "100 %", "Ctrl+1");
+        row("View", "Zoom in", "Ctrl+=, Ctrl++");
+        row("View", "Zoom out", "Ctrl+-");
         row("Tools", "Straight line", "L");
         row("Tools", "Freehand line", "F");
         row("Tools", "Ellipse", "E");
         row("Tools", "Arrow", "A");
         row("Tools", "Rectangle", "R");
         row("Tools", "Numbered marker", "N");
+        row("Tools", "Highlighter", "H");
+        row("Tools", "Crop", "C");
         row("Instrument", "Configure...", "");
         row("Instrument", "Get screenshot", "F5");
         row("Instrument", "Cancel the capture", "Esc");

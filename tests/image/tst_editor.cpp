@@ -224,7 +224,8 @@ private slots:
     void everyControlIsNamed() {
         const QStringList expected = {QStringLiteral("Straight line"), QStringLiteral("Freehand line"),
                                       QStringLiteral("Ellipse"),       QStringLiteral("Arrow"),
-                                      QStringLiteral("Rectangle"),     QStringLiteral("Numbered marker")};
+                                      QStringLiteral("Rectangle"),     QStringLiteral("Numbered marker"),
+                                      QStringLiteral("Highlighter"),   QStringLiteral("Crop")};
         QStringList names;
         for (auto* b : m_fx->child<QWidget>("drawingGroup")->findChildren<QToolButton*>()) {
             names << b->accessibleName();
@@ -448,6 +449,8 @@ private slots:
         QTest::newRow("marks undone") << QStringList{"draw", "undo"} << int(B::NoButton) << true;
         QTest::newRow("more marks after a copy")
             << QStringList{"draw", "copy", "text"} << int(B::Discard) << true;
+        QTest::newRow("a mark moved after a copy, cancel")
+            << QStringList{"draw", "copy", "move"} << int(B::Cancel) << false;
     }
     void closingWithUnsavedMarks() {
         QFETCH(QStringList, done);
@@ -462,6 +465,10 @@ private slots:
             }
             if (step == QLatin1String("copy"))
                 key(QKeySequence(Qt::CTRL | Qt::Key_C));
+            if (step == QLatin1String("move")) {
+                drag({105, 55}, {105, 300}); // by the line's middle
+                QCOMPARE(picture()->markCount(), 1);
+            }
             if (step == QLatin1String("save"))
                 key(QKeySequence(Qt::CTRL | Qt::Key_S));
             if (step == QLatin1String("undo"))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "image/numberedmarkertool.h"
 #include "image/picture.h"
+#include "image/rectangletool.h"
 
 #include <QPainter>
 #include <QTest>
@@ -14,11 +15,15 @@ class TestHistory : public QObject {
         img.fill(Qt::white);
         return img;
     }
-    // Step n paints a small square of its own: every step changes the picture.
+    // Step n draws a small box of its own: every step changes the picture.
     static void paintSquare(Picture& picture, int n) {
-        const QRect square((n % 40) * 20, (n / 40) * 20, 10, 10);
-        picture.paintStep(QStringLiteral("Draw"), square,
-                          [&](QPainter& p) { p.fillRect(square, Qt::black); });
+        const QPoint corner((n % 40) * 20, (n / 40) * 20);
+        RectangleTool box;
+        DrawStyle style;
+        style.lineWidth = 3;
+        box.press(corner, style);
+        box.release(corner + QPoint(9, 9));
+        picture.commit(box);
     }
 
 private slots:
@@ -67,16 +72,19 @@ private slots:
     // whatever the steps are, keeps the newest, and undo still walks back through what it kept.
     void historyIsBoundedByMemory_data() {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("marks over the whole picture") << false;
+        QTest::newRow("crops of a large picture") << false;
         QTest::newRow("new pictures") << true;
     }
     void historyIsBoundedByMemory() {
         QFETCH(bool, replace);
         Picture picture;
+        // Each column its own colour, so that each crop by a column changes the corner pixel.
         QImage large(1920, 1200, QImage::Format_RGB32);
-        large.fill(Qt::white);
+        for (int x = 0; x < large.width(); ++x)
+            for (int y = 0; y < large.height(); ++y)
+                large.setPixel(x, y, qRgb(x % 256, x / 256, 128));
         picture.setImage(large);
-        QList<QRgb> states{picture.image().pixel(0, 0)}; // each step fills the whole picture
+        QList<QRgb> states{picture.image().pixel(0, 0)};
         for (int n = 0; n < 12; ++n) {
             const QColor colour = QColor::fromHsv(n * 30, 255, 255);
             if (replace) {
@@ -84,8 +92,7 @@ private slots:
                 next.fill(colour);
                 picture.replaceImage(next);
             } else {
-                picture.paintStep(QStringLiteral("Draw"), large.rect(),
-                                  [&](QPainter& p) { p.fillRect(large.rect(), colour); });
+                picture.crop(picture.pixels().rect().adjusted(1, 0, 0, 0));
             }
             states << picture.image().pixel(0, 0);
             QVERIFY2(picture.history()->bytes() <= PictureHistory::byteLimit,

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Marks as objects through the real window: select, move, reshape, delete, restyle, edit;
+// the new tools; the zoom, through which drawing and touch reach the picture's own pixels.
+#include "app/ui/screenview.h"
+#include "image/editor.h"
+#include "image/picture.h"
+#include "image/textstamp.h"
+#include "image/upscale.h"
+#include "support/windowfixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+constexpr QRgb white = 0xFFFFFFFF;
+
+QImage blank(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+} // namespace
+
+class TestMarksInView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> m_fx;
+
+    ScreenView* view() { return m_fx->view(); }
+    Editor* editor() { return view()->editor(); }
+    Picture* picture() { return editor()->picture(); }
+    QImage image() { return m_fx->picture(); }
+    int steps() { return picture()->history()->count(); }
+    void chooseTool(const char* button) {
+        QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(view(), Qt::LeftButton, modifiers, from);
+        QTest::mouseMove(view(), (from + to) / 2);
+        QTest::mouseMove(view(), to);
+        QTest::mouseRelease(view(), Qt::LeftButton, modifiers, to);
+    }
+    void click(QPoint at) { drag(at, at); }
+    void placeLabel(const QString& text, QPoint at) {
+        m_fx->child<QLineEdit>("labelEdit")->setText(text);
+        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, at);
+    }
+    void trigger(const char* action) {
+        m_fx->window().findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    }
+    // The picture as it was with this one mark made from scratch: undo everything, make it.
+    QImage madeAfresh(const std::function<void()>& make) {
+        while (picture()->history()->canUndo())
+            picture()->history()->undo();
+        make();
+        return image();
+    }
+
+private slots:
+    void init() {
+        m_fx = std::make_unique<WindowFixture>();
+        m_fx->create();
+        QVERIFY(m_fx->show());
+        m_fx->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_fx->window()));
+    }
+    void cleanup() { m_fx.reset(); }
+
+    // Handles show on the screen only: the kept, copied picture has none; Escape hides them.
+    void selectionShowsOnScreenOnly() {
+        drag({100, 100}, {300, 200});
+        const QImage drawn = image();
+        click({200, 150});
+        QCOMPARE(editor()->selected(), 0);
+        QCOMPARE(image(), drawn);
+        QCOMPARE(steps(), 1); // a click on a mark makes nothing
+        QVERIFY(m_fx->shown() != drawn);
+        QCOMPARE(m_fx->shown().pixel(100, 100), qRgb(255, 255, 255)); // a handle's white square
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_C));
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), drawn);
+        QTest::keyClick(view(), Qt::Key_Escape);
+        QCOMPARE(editor()->selected(), -1);
+        QCOMPARE(m_fx->shown(), drawn);
+    }
+
+    // Dragged by any part, a mark moves whole: the same pixels, elsewhere; one step.
+    void dragMovesTheMark_data() {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QPoint>("grip"); // a point the mark paints
+        QTest::newRow("line") << QByteArray("lineToolButton") << QPoint(200, 150);
+        QTest::newRow("rectangle") << QByteArray("rectangleToolButton") << QPoint(100, 150);
+        QTest::newRow("ellipse") << QByteArray("ellipseToolButton") << QPoint(100, 50);
+        QTest::newRow("marker") << QByteArray("markerToolButton") << QPoint(300, 200);
+        QTest::newRow("highlighter") << QByteArray("highlighterToolButton") << QPoint(200, 150);
+        QTest::newRow("label") << QByteArray() << QPoint(105, 105);
+    }
+    void dragMovesTheMark() {
+        QFETCH(QByteArray, tool);
+        QFETCH(QPoint, grip);
+        if (tool.isEmpty()) {
+            placeLabel(QStringLiteral("S11 dip"), {100, 100});
+        } else {
+            chooseTool(tool.constData());
+            drag({100, 100}, {300, 200});
+        }
+        const QImage before = image();
+        const QRect box = picture()->mark(0).bounds().intersected(before.rect());
+        const QPoint offset(250, 130);
+        drag(grip, grip + offset);
+        QCOMPARE(steps(), 2);
+        QImage expected = blank(800, 480);
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                expected.setPixel(QPoint(x, y) + offset, before.pixel(x, y));
+        QCOMPARE(image(), expected);
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(image(), before);
+    }
+
+    // A handle dragged reshapes the mark as if it had been drawn so. Drawn from (100, 100) to
+    // (300, 200), then a handle dragged to (420, 330).
+    void handleReshapes_data() {
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<QPoint>("grip"); // where a click selects it
+        QTest::addColumn<QPoint>("handle");
+        QTest::addColumn<QPoint>("start"); // the mark drawn afresh from here to `end`
+        QTest::addColumn<QPoint>("end");
+        const QPoint to(420, 330);
+        QTest::newRow("line end") << QByteArray("lineToolButton") << QPoint(200, 150) << QPoint(300, 200)
+                                  << QPoint(100, 100) << to;
+        QTest::newRow("arrow start, the head stays") << QByteArray("arrowToolButton") << QPoint(200, 150)
+                                                     << QPoint(100, 100) << to << QPoint(300, 200);
+        QTest::newRow("rectangle corner") << QByteArray("rectangleToolButton") << QPoint(100, 150)
+                                          << QPoint(300, 200) << QPoint(100, 100) << to;
+    }
+    void handleReshapes() {
+        QFETCH(QByteArray, tool);
+        QFETCH(QPoint, grip);
+        QFETCH(QPoint, handle);
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, end);
+        chooseTool(tool.constData());
+        drag({100, 100}, {300, 200});
+        click(grip);
+        QCOMPARE(editor()->selected(), 0);
+        drag(handle, {420, 330});
+        QCOMPARE(steps(), 2);
+        const QImage reshaped = image();
+        QCOMPARE(madeAfresh([&] { drag(start, end); }), reshaped);
+    }
+
+    void deleteRemovesTheSelectedMark() {
+        drag({100, 100}, {300, 200});
+        const QImage line = image();
+        chooseTool("markerToolButton");
+        click({500, 300});
+        click({500, 300});
+        QCOMPARE(editor()->selected(), 1);
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QCOMPARE(image(), line);
+        QCOMPARE(steps(), 3);
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(picture()->markerCount(), 1);
+        QVERIFY(image() != line);
+    }
+
+    // The controls show the selected mark's style and restyle it, only in what they set.
+    void controlsRestyleTheSelection() {
+        chooseTool("rectangleToolButton");
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(3);
+        drag({100, 100}, {300, 200});
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(1);
+        click({100, 150});
+        QCOMPARE(m_fx->child<QSpinBox>("lineWidthBox")->value(), 3);
+        QCOMPARE(steps(), 1);
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(5);
+        QCOMPARE(steps(), 2);
+        QCOMPARE(picture()->mark(0).style().lineWidth, 5);
+        QCOMPARE(picture()->mark(0).style().lineColor, QColor(255, 0, 0));
+        const QImage restyled = image();
+        QTest::keyClick(view(), Qt::Key_Escape);
+        QCOMPARE(madeAfresh([&] { drag({100, 100}, {300, 200}); }), restyled);
+    }
+
+    // Double-click a label to edit it in place: Shift+Enter breaks the line, Enter keeps it,
+    // Escape gives up.
+    void doubleClickEditsALabel_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("Enter keeps") << true;
+        QTest::newRow("Escape gives up") << false;
+    }
+    void doubleClickEditsALabel() {
+        QFETCH(bool, keep);
+        placeLabel(QStringLiteral("dip"), {100, 100});
+        const QImage before = image();
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, {104, 104});
+        auto* box = view()->findChild<QPlainTextEdit*>(QStringLiteral("textMarkEditor"));
+        QVERIFY(box);
+        QTest::keyClicks(box, QStringLiteral("S11"));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(box, QStringLiteral("at 1 GHz"));
+        QTest::keyClick(box, keep ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!view()->findChild<QPlainTextEdit*>(QStringLiteral("textMarkEditor")));
+        const auto& stamp = dynamic_cast<const TextStamp&>(picture()->mark(0));
+        QCOMPARE(stamp.text(), keep ? QStringLiteral("S11\nat 1 GHz") : QStringLiteral("dip"));
+        QCOMPARE(steps(), keep ? 2 : 1);
+        if (!keep) {
+            QCOMPARE(image(), before);
+            return;
+        }
+        const QImage edited = image();
+        QCOMPARE(madeAfresh([&] { placeLabel(QStringLiteral("S11\nat 1 GHz"), {100, 100}); }), edited);
+    }
+
+    void highlighterIsAWideTranslucentStroke() {
+        chooseTool("highlighterToolButton");
+        drag({100, 100}, {300, 100});
+        const QRgb mid = image().pixel(200, 100);
+        QVERIFY(mid != white && mid != qRgb(255, 0, 0));
+        QCOMPARE(qRed(mid), 255); // white under red: only green and blue fall
+        QVERIFY(qGreen(mid) > 100 && qGreen(mid) < 255);
+        QCOMPARE(image().pixel(200, 105), mid); // 12 pixels wide at line width 1
+        QCOMPARE(image().pixel(200, 115), white);
+    }
+
+    // The crop's box may start on a mark: it is cut, not moved.
+    void cropCutsThePictureAndUndoes() {
+        placeLabel(QStringLiteral("dip"), {95, 115});
+        const QImage whole = image();
+        chooseTool("cropToolButton");
+        drag({100, 120}, {399, 319});
+        QCOMPARE(image(), whole.copy(100, 120, 300, 200));
+        QCOMPARE(view()->size(), QSize(300, 200));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(image(), whole);
+    }
+
+    // Whole steps from 1x to 5x, always crisp; fit fills the room with whole steps where it can.
+    void zoomSteps() {
+        QGuiApplication::clipboard()->setImage(blank(320, 240));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        drag({10, 10}, {200, 100});
+        trigger("zoomInAction");
+        QCOMPARE(view()->zoom(), 2.0);
+        QCOMPARE(view()->size(), QSize(640, 480));
+        QCOMPARE(m_fx->shown(), stretchNearest(image(), 640, 480));
+        for (int i = 0; i < 5; ++i)
+            trigger("zoomInAction");
+        QCOMPARE(view()->zoom(), 5.0);
+        trigger("zoomOutAction");
+        QCOMPARE(view()->zoom(), 4.0);
+        trigger("zoomActualAction");
+        QCOMPARE(view()->size(), QSize(320, 240));
+        trigger("zoomFitAction");
+        QCOMPARE(view()->zoom(), 2.0); // 2.5 wide would not fit in height
+        QGuiApplication::clipboard()->setImage(blank(1600, 960));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        QVERIFY(view()->zoom() < 1); // fitting still: a large picture is shrunk to the room
+        QVERIFY(view()->width() <= 802 && view()->height() <= 482);
+        QWheelEvent wheel(QPointF(10, 10), view()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view(), &wheel);
+        QCOMPARE(view()->zoom(), 1.0);
+        QVERIFY(!view()->fitsWindow());
+    }
+
+    // Drawn at 3x, a mark lands on the picture's own pixels, as drawn at 1x.
+    void zoomedDrawingMapsToPicturePixels() {
+        m_fx->child<QSpinBox>("lineWidthBox")->setValue(2);
+        view()->setZoom(3);
+        drag({300, 300}, {901, 452});
+        QCOMPARE(steps(), 1);
+        const QImage zoomed = image();
+        view()->setZoom(1);
+        QCOMPARE(madeAfresh([&] { drag({100, 100}, {300, 150}); }), zoomed);
+    }
+
+    // While Live the view is the instrument's touch screen, through the zoom and the enlarged
+    // picture, and the tools rest.
+    void zoomedTouchReachesTheInstrumentsPixel() {
+        QImage screen(320, 240, QImage::Format_RGB32);
+        screen.fill(Qt::darkBlue);
+        editor()->takeInstrumentPicture(screen, true, true);
+        editor()->startMirroring(true);
+        QCOMPARE(picture()->size(), QSize(800, 480));
+        view()->setZoom(2);
+        QSignalSpy pressed(editor(), &Editor::touchPressed);
+        QSignalSpy released(editor(), &Editor::touchReleased);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {800, 480});
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier,
+                            {1700, 2000}); // outside: lifted at the edge
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.first().at(0).toPoint(), QPoint(160, 120));
+        QCOMPARE(released.first().at(0).toPoint(), QPoint(319, 239));
+        const int before = steps();
+        drag({100, 100}, {400, 400});
+        QCOMPARE(steps(), before);
+        editor()->stopMirroring();
+        drag({100, 100}, {400, 400});
+        QCOMPARE(steps(), before + 1);
+    }
+};
+
+QTEST_MAIN(TestMarksInView)
+#include "tst_marksinview.moc"
