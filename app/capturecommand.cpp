@@ -89,7 +89,10 @@ QString progressBar(qint64 bytes, int percent, const QLocale& locale) {
 bool identifyFor(const CaptureOptions& options) {
     if (!options.model)
         return true;
-    return !options.raw && modelAt(*options.model).family == InstrumentFamily::NanoVnaDH;
+    // Only the firmware's identity says whether "capture rle" is safe to send.
+    const InstrumentFamily family = modelAt(*options.model).family;
+    return !options.raw && (family == InstrumentFamily::NanoVnaDH || family == InstrumentFamily::TinySa ||
+                            family == InstrumentFamily::TinyPfa);
 }
 
 int runCapture(const CaptureOptions& options) {

@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 
 #include "app/capturecommand.h"
+#include "app/filescommand.h"
 #include "app/recordcommand.h"
 #include "app/seriescommand.h"
 #include "app/serialportlist.h"
@@ -61,8 +62,10 @@ QString comparableName(const QString& name) {
 // Names users meet outside the settings file and the captions: the stand-in's families, the
 // firmware's own names. Each is a comparableName().
 const std::pair<const char*, const char*> modelAliases[] = {
-    {"h", "Tavro"},    {"nanovnah", "Tavro"}, {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
-    {"litevna", "V2"}, {"nanovnav2", "V2"},   {"tinysa4", "tinySA Ultra"},
+    {"h", "Tavro"},           {"nanovnah", "Tavro"},      {"nanovnad", "Tavro"},       {"nanovna", "Tavro"},
+    {"litevna", "V2"},        {"nanovnav2", "V2"},        {"tinysa4", "tinySA Ultra"}, {"xh4", "H 4"},
+    {"xh", "Tavro"},          {"nanovnaxh4", "H 4"},      {"nanovnaxh28", "Tavro"},    {"fv3", "F v3.1"},
+    {"nanovnafv3", "F v3.1"}, {"jnc", "JNCRadio VNA 3G"},
 };
 
 // The extensions a picture is written with; anything else would be PNG bytes under a false name.
@@ -85,6 +88,7 @@ QString mainHelp() {
         "Commands:\n"
         "  capture   fetch the instrument's screen and write it to a picture file\n"
         "  record    record the live screen into an animated GIF or WebP\n"
+        "  files     list, fetch or delete the screenshots saved on the instrument's SD card\n"
         "  ports     list the serial ports and the instruments on them\n"
         "  serve     serve the instrument's live screen to browsers\n"
         "\n"
@@ -99,9 +103,10 @@ QString mainHelp() {
         "  panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png\n"
         "  panelsnap capture -o - | display      the picture on standard output\n"
         "  panelsnap record -o sweep.gif --seconds 30\n"
+        "  panelsnap files get VNA_250102_101112.bmp -o shots\n"
         "  panelsnap ports --probe               the serial ports, asking each device\n"
         "\n"
-        "Exit status: 0 written, 1 no screen from the instrument, 2 wrong usage,\n"
+        "Exit status: 0 written, 1 no screen (or file) from the instrument, 2 wrong usage,\n"
         "3 the file could not be written.\n");
 }
 
@@ -267,6 +272,20 @@ int runCommandLine(const QStringList& arguments) {
         }
         return runRecord(options);
     }
+    if (first == QLatin1String("files")) {
+        FilesOptions options;
+        QString help;
+        try {
+            options = parseFilesArguments(rest, &help);
+        } catch (const PanelError& e) {
+            return usageError(QString::fromUtf8(e.what()), first);
+        }
+        if (!help.isEmpty()) {
+            printOut(help);
+            return ExitWritten;
+        }
+        return runFiles(options);
+    }
     if (first == QLatin1String("ports"))
         return runPorts(rest);
     if (isHelp(first) && arguments.size() == 2) {
@@ -284,7 +303,8 @@ int runCommandLine(const QStringList& arguments) {
     }
     if (first.startsWith(u'-'))
         return usageError(QStringLiteral("Unexpected arguments after \"%1\".").arg(first));
-    return usageError(QStringLiteral("Unknown command \"%1\": use capture, record, ports or serve.").arg(first));
+    return usageError(
+        QStringLiteral("Unknown command \"%1\": use capture, record, files, ports or serve.").arg(first));
 }
 
 bool parseSubcommand(QCommandLineParser& parser, const QStringList& arguments, QString* helpText,

@@ -1,38 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/capturefailure.h"
 
+#include "capture/capturestream.h"
+
 #include "decode/models.h"
 
 #include <QLocale>
 #include <QStringList>
 
-namespace {
+QList<int> modelsSendingSize(qint64 pixelBytes) {
+    QList<int> models;
+    for (int i = 0; i < modelCount(); ++i)
+        if (modelAt(i).protocol == WireProtocol::TextShell && modelAt(i).frame.pixelBytes() == pixelBytes)
+            models << i;
+    return models;
+}
 
-QString sizeSenders(const QList<int>& models) {
+QString sizeSendersText(qint64 pixelBytes) {
+    const QList<int> models = modelsSendingSize(pixelBytes);
     if (models.isEmpty())
         return QStringLiteral("a size no known model sends");
     QStringList names;
-    bool oneFamily = true;
-    for (int model : models) {
-        names << QString::fromUtf8(modelAt(model).caption);
-        oneFamily = oneFamily && modelAt(model).family == modelAt(models.first()).family;
-    }
-    // The NanoVNA-F layouts share their size; the frame itself tells them apart.
-    if (names.size() > 1 && oneFamily && modelAt(models.first()).family == InstrumentFamily::NanoVnaF)
-        return QStringLiteral("as the NanoVNA-F models would");
+    QStringList fNames; // the NanoVNA-F layouts share their size; the frame tells them apart
+    for (int model : models)
+        (modelAt(model).family == InstrumentFamily::NanoVnaF ? fNames : names)
+            << QString::fromUtf8(modelAt(model).caption);
+    if (fNames.size() > 1)
+        names.prepend(QStringLiteral("the NanoVNA-F models"));
+    else
+        names = fNames + names;
     return QStringLiteral("as %1 would").arg(names.join(QStringLiteral(" or ")));
 }
 
-} // namespace
-
 QList<int> CaptureFailure::modelsOfSize() const {
-    QList<int> models;
     if (reason != Reason::WrongSize)
-        return models;
-    for (int i = 0; i < modelCount(); ++i)
-        if (modelAt(i).protocol == WireProtocol::TextShell && modelAt(i).frame.pixelBytes() == received)
-            models << i;
-    return models;
+        return {};
+    return modelsSendingSize(received);
 }
 
 QString captureFailureFacts(const CaptureFailure& failure) {
@@ -62,10 +65,7 @@ QString captureFailureFacts(const CaptureFailure& failure) {
         return QStringLiteral("The instrument stopped after %1 of %2 bytes.")
             .arg(locale.toString(failure.received), locale.toString(failure.expected));
     case CaptureFailure::Reason::WrongSize:
-        return QStringLiteral("Received %1 pixel bytes, %2; the selected model sends %3.")
-            .arg(failure.received)
-            .arg(sizeSenders(failure.modelsOfSize()))
-            .arg(failure.expected);
+        return mismatchText(failure.received, failure.expected);
     case CaptureFailure::Reason::NoScreenDumpCommand:
         return QStringLiteral("The instrument has no screen dump command (it answered \"capture?\"); "
                               "its firmware cannot send screenshots.");

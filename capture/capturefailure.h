@@ -45,6 +45,11 @@ struct CaptureFailure {
 // What happened, in plain sentences: "Received 153,600 pixel bytes, as tinySA or NanoVNA H (2.8")
 // would; the selected model sends 307,200." Advice only where it is the same in every front end
 // (how to get access to a device).
+// The text-shell models whose raw frame has this many pixel bytes.
+QList<int> modelsSendingSize(qint64 pixelBytes);
+// "as NanoVNA-H 4 or tinySA Ultra would", "a size no known model sends".
+QString sizeSendersText(qint64 pixelBytes);
+
 QString captureFailureFacts(const CaptureFailure& failure);
 
 // A port that would not open: what() is the window's first line and the facts, for callers that

@@ -113,6 +113,18 @@ void CaptureSession::close() {
     m_link.close();
 }
 
+bool CaptureSession::lendLink() {
+    if (m_state != State::Idle || m_next != Next::Nothing || !m_link.isOpen())
+        return false;
+    m_state = State::Lent;
+    return true;
+}
+
+void CaptureSession::returnLink() {
+    if (m_state == State::Lent)
+        startQuieting(m_next);
+}
+
 void CaptureSession::setModel(int model) {
     modelAt(model); // refuses an unknown one
     const bool changed = model != m_model;
@@ -187,6 +199,7 @@ void CaptureSession::leaveFlow(Next next) {
     case State::Draining:
     case State::Identifying:
     case State::Quieting:
+    case State::Lent:
         m_next = next;
         break;
     case State::Idle:
@@ -275,6 +288,8 @@ void CaptureSession::sendRequest() {
 }
 
 void CaptureSession::onReadyRead() {
+    if (m_state == State::Lent)
+        return; // the borrower reads
     const QByteArray bytes = m_link.readAll();
     if (bytes.isEmpty())
         return;
@@ -299,6 +314,7 @@ void CaptureSession::onReadyRead() {
         break;
     case State::Closed:
     case State::Idle:
+    case State::Lent:
         return; // late bytes of a reply that was given up
     }
     m_stallTimer.start();
@@ -341,8 +357,13 @@ bool CaptureSession::retryAsModelOfSize(qint64 pixelBytes) {
         const ModelInfo& m = modelAt(i);
         if (m.protocol != WireProtocol::TextShell || m.frame.pixelBytes() != pixelBytes)
             continue;
-        if (found >= 0 && modelAt(found).family != m.family)
-            return false; // two families send this size: the user must choose
+        // What the probe learnt narrows it down (the NanoVNA-F and JNCRadio share a size).
+        if (m_identity.family != InstrumentFamily::Unknown && m.family != m_identity.family)
+            continue;
+        // Two families send this size, or two models of one family that only names tell apart
+        // (SV4401A, SV6301A): the user must choose.
+        if (found >= 0 && (modelAt(found).family != m.family || m.family != InstrumentFamily::NanoVnaF))
+            return false;
         if (found < 0)
             found = i;
     }

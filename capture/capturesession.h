@@ -29,6 +29,7 @@ public:
         LiveCapturing, // Live by capture after capture, for firmware without pushes
         LivePushes,    // Live by the firmware's pushes after "refresh on"
         Quieting,      // Live ended or a reply was given up: waiting until the instrument is silent
+        Lent,          // another exchange (the SD card's files) has the link; the session reads nothing
     };
 
     explicit CaptureSession(QObject* parent = nullptr);
@@ -43,6 +44,14 @@ public:
     QString openPath() const { return m_link.openPath(); }
     SerialLink& link() { return m_link; }
     State state() const { return m_state; }
+
+    // Lends the link to another exchange on the same instrument while nothing else runs; a
+    // capture or Live asked for meanwhile waits until it is returned. False while a capture, Live,
+    // the probe or a drain runs.
+    bool lendLink();
+    // Takes the link back: nothing is sent until the instrument is quiet.
+    void returnLink();
+    bool isLent() const { return m_state == State::Lent; }
 
     // The model whose frames are expected; a capture under way is abandoned.
     void setModel(int model);

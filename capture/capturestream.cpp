@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/capturestream.h"
 
+#include "capture/capturefailure.h"
+
 #include "capture/shellwords.h"
 #include "decode/models.h"
 
@@ -222,21 +224,9 @@ qint64 CaptureStream::pixelBytesReceived() const {
 }
 
 QString mismatchText(qint64 pixelBytes, qint64 frameBytes) {
-    QStringList names;
-    bool allF = true;
-    for (const ModelInfo& m : modelTable()) {
-        if (m.protocol != WireProtocol::TextShell || pixelBytes != m.frame.pixelBytes())
-            continue;
-        names << QString::fromUtf8(m.caption);
-        allF = allF && m.family == InstrumentFamily::NanoVnaF;
-    }
-    const QString senders = names.size() > 1 && allF ? QStringLiteral("the NanoVNA-F models")
-                                                     : names.join(QStringLiteral(" or "));
-    const QString what = senders.isEmpty() ? QStringLiteral("a size no known model sends")
-                                           : QStringLiteral("as %1 would").arg(senders);
     return QStringLiteral("Received %1 pixel bytes, %2; the selected model sends %3.")
         .arg(pixelBytes)
-        .arg(what)
+        .arg(sizeSendersText(pixelBytes))
         .arg(frameBytes);
 }
 

@@ -34,6 +34,19 @@ QString firstToken(const QString& text) {
     return text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 
+// The model whose own name appears in "info" (SV4401A, NanoVNA-F_V3), where one does.
+std::optional<int> modelNamedIn(const QStringList& info) {
+    for (int i = 0; i < modelCount(); ++i) {
+        const char* name = modelAt(i).infoName;
+        if (!name)
+            continue;
+        for (const QString& line : info)
+            if (line.contains(QLatin1String(name)))
+                return i;
+    }
+    return std::nullopt;
+}
+
 QSize lcdSize(const QString& text) {
     static const QRegularExpression lcd(QStringLiteral("Lcd:\\s*(\\d{1,4})\\s*x\\s*(\\d{1,4})"));
     const auto m = lcd.match(text);
@@ -55,23 +68,43 @@ std::optional<FirmwareVersion> parseFirmwareVersion(QStringView text) {
                            m.hasCaptured(3) ? m.captured(3).toInt() : 0};
 }
 
+bool InstrumentIdentity::isNanoVnaX() const {
+    return family == InstrumentFamily::NanoVnaDH && firmwareName == QLatin1String(nanoVnaXName);
+}
+
 bool InstrumentIdentity::supportsCompressedCapture() const {
-    return family == InstrumentFamily::NanoVnaDH && version && *version >= FirmwareVersion{1, 2, 40};
+    switch (family) {
+    case InstrumentFamily::NanoVnaDH:
+        // NanoVNA-X numbers its own releases (0.9.x); none of them paints the argument.
+        if (isNanoVnaX())
+            return true;
+        return version && *version >= FirmwareVersion{1, 2, 38};
+    case InstrumentFamily::TinySa:
+    case InstrumentFamily::TinyPfa:
+        return true; // never painted: older firmware ignores the argument
+    default:
+        return false;
+    }
 }
 
 bool InstrumentIdentity::supportsLiveRefresh() const {
     if (family == InstrumentFamily::TinySa)
         return true;
+    if (isNanoVnaX()) // only the F303 build has the remote desktop
+        return screen == QSize(480, 320);
     return family == InstrumentFamily::NanoVnaDH && version && *version >= FirmwareVersion{1, 2, 0};
 }
 
 QString InstrumentIdentity::statusText() const {
     QStringList parts;
     parts << (board.isEmpty() ? familyName(family) : board);
+    const QString own = firmwareName.isEmpty() ? QString() : firmwareName + QLatin1Char(' ');
     if (!firmware.isEmpty()) {
         // The commit hash of a build between releases means nothing to a user.
         static const QRegularExpression hash(QStringLiteral("-g[0-9a-f]{4,}$"));
-        parts << QStringLiteral("firmware %1").arg(QString(firmware).remove(hash));
+        parts << QStringLiteral("%1firmware %2").arg(own, QString(firmware).remove(hash));
+    } else if (!own.isEmpty()) {
+        parts << own + QStringLiteral("firmware");
     }
     if (!screen.isEmpty())
         parts << QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height());
@@ -95,10 +128,17 @@ InstrumentIdentity identifyFromReplies(const QString& infoReply, const QString& 
 
     const QString board = afterKey(info, QLatin1String("Board:"));
     const QString firstInfo = info.isEmpty() ? QString() : info.first();
-    if (!board.isEmpty() && board.startsWith(QLatin1String("NanoVNA"))) {
+    const std::optional<int> named = modelNamedIn(info);
+    if (named) {
+        id.family = modelAt(*named).family;
+    } else if (!board.isEmpty() && board.startsWith(QLatin1String("NanoVNA"))) {
         id.family = board.startsWith(QLatin1String("NanoVNA-F")) ? InstrumentFamily::NanoVnaF
                                                                  : InstrumentFamily::NanoVnaDH;
         id.board = board;
+        // NanoVNA-X keeps NanoVNA-D's board line; its maintainer line tells it apart.
+        for (const QString& line : info)
+            if (line.startsWith(QLatin1String(nanoVnaXName) + QLatin1Char(' ')))
+                id.firmwareName = QLatin1String(nanoVnaXName);
     } else if (firstInfo.startsWith(QLatin1String("tinySA")) ||
                id.firmware.startsWith(QLatin1String("tinySA"))) {
         id.family = InstrumentFamily::TinySa;
@@ -126,14 +166,22 @@ InstrumentIdentity identifyFromReplies(const QString& infoReply, const QString& 
     case InstrumentFamily::NanoVnaF:
         id.screen = QSize(800, 480);
         break;
-    default:
+    case InstrumentFamily::Unknown:
         id.firmware.clear();
         id.version.reset();
         break;
+    default:
+        break;
     }
-    // The two NanoVNA-F layouts share one size: only the frame tells them apart.
-    if (id.family != InstrumentFamily::Unknown)
+    if (named) {
+        id.model = named;
+        if (id.board.isEmpty())
+            id.board = QLatin1String(modelAt(*named).caption);
+        id.screen = QSize(modelAt(*named).width(), modelAt(*named).height());
+    } else if (id.family != InstrumentFamily::Unknown) {
+        // The two NanoVNA-F layouts share one size: only the frame tells them apart.
         id.model = findModel(id.family, id.screen);
+    }
     return id;
 }
 
@@ -154,15 +202,37 @@ UsbGuess guessFromUsb(const UsbDescriptor& usb) {
             continue;
         if (id.product) {
             const QLatin1String name(id.product);
-            if (id.productPrefix ? !product.startsWith(name) : product != name)
+            using Match = InstrumentUsbId::Match;
+            const bool fits = id.productMatch == Match::Exact    ? product == name
+                              : id.productMatch == Match::Prefix ? product.startsWith(name)
+                                                                 : product.contains(name);
+            if (!fits)
                 continue;
         }
         if (id.manufacturer && manufacturer.compare(QLatin1String(id.manufacturer), Qt::CaseInsensitive) != 0)
             continue;
         // Without a screen the family alone may name the model (a V2 names its size in each reply).
-        return {id.family, findModel(id.family, id.screen)};
+        return {id.family, findModel(id.family, id.screen), id.outranksReplies};
     }
     return {};
+}
+
+InstrumentIdentity withUsbGuess(InstrumentIdentity id, const UsbGuess& usb) {
+    if (usb.outranksReplies && usb.family != InstrumentFamily::Unknown) {
+        id.family = usb.family;
+        id.model = usb.model;
+        if (usb.model) {
+            const ModelInfo& m = modelAt(*usb.model);
+            id.board = QLatin1String(m.caption);
+            id.screen = QSize(m.width(), m.height());
+        }
+        return id;
+    }
+    if (id.family == InstrumentFamily::Unknown)
+        id.family = usb.family;
+    if (!id.model)
+        id.model = usb.model;
+    return id;
 }
 
 QString familyName(InstrumentFamily family) {
@@ -175,6 +245,12 @@ QString familyName(InstrumentFamily family) {
         return QStringLiteral("NanoVNA-F");
     case InstrumentFamily::V2:
         return QStringLiteral("NanoVNA V2 / LiteVNA");
+    case InstrumentFamily::Sysjoint:
+        return QStringLiteral("SV4401A / SV6301A");
+    case InstrumentFamily::JncRadio:
+        return QStringLiteral("JNCRadio VNA 3G");
+    case InstrumentFamily::TinyPfa:
+        return QStringLiteral("tinyPFA");
     case InstrumentFamily::Unknown:
         break;
     }

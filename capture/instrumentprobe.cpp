@@ -84,11 +84,7 @@ void InstrumentProbe::stepDone(bool answered) {
 
 void InstrumentProbe::finish() {
     m_step = Step::Idle;
-    // The descriptor fills in what the shell did not tell.
-    if (m_identity.family == InstrumentFamily::Unknown)
-        m_identity.family = m_usb.family;
-    if (!m_identity.model)
-        m_identity.model = m_usb.model;
+    m_identity = withUsbGuess(m_identity, m_usb);
     emit finished();
 }
 

@@ -55,6 +55,8 @@ CompressedFrameParser::Result CompressedFrameParser::append(QByteArrayView chunk
             }
         }
     }
+    if (m_step == Step::Header)
+        m_headerChunks.append(chunk); // handed back if the header proves not to be one
     const auto* p = reinterpret_cast<const uchar*>(chunk.data());
     qsizetype left = chunk.size();
     while (left > 0) {
@@ -77,6 +79,8 @@ CompressedFrameParser::Result CompressedFrameParser::append(QByteArrayView chunk
         if (r != Result::Waiting)
             return m_result = r;
     }
+    if (m_step != Step::Header)
+        m_headerChunks.clear();
     return Result::Waiting;
 }
 
@@ -130,8 +134,14 @@ CompressedFrameParser::Result CompressedFrameParser::take(const uchar* p) {
 CompressedFrameParser::Result CompressedFrameParser::takeHeader(const uchar* p) {
     const int width = qFromLittleEndian<quint16>(p + 2);
     const int height = qFromLittleEndian<quint16>(p + 4);
-    if (p[6] != 8 || p[7] != 1)
-        return fail(QStringLiteral("%1 bits per pixel and compression %2, not 8 and 1").arg(p[6]).arg(p[7]));
+    // "BM" alone could be a raw screen's first pixel (0x424D): the firmware's 8 bits per pixel and
+    // its compression flag must follow too.
+    if (p[6] != 8 || p[7] != 1) {
+        m_raw = m_headerChunks;
+        m_headerChunks.clear();
+        m_step = Step::Done;
+        return Result::NotCompressed;
+    }
     if (width < 1 || height < 1 || width > maxSide || height > maxSide)
         return fail(QStringLiteral("the header names a %1 x %2 screen").arg(width).arg(height));
     if (!m_expected.isEmpty() && QSize(width, height) != m_expected)

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 
-// A compressed screen ("capture rle" on NanoVNA-D 1.2.40 and later), after the echo, all
+// A compressed screen ("capture rle" on NanoVNA-D 1.2.38 and later), after the echo, all
 // integers little-endian: 'B' 'M', u16 width, u16 height, u8 8, u8 1; u16 palette size in
 // bytes, then the palette as RGB565 words in the raw frame's byte order (big-endian); per row
 // u16 n and n PackBits bytes coding `width` palette indices; then the prompt "ch> ".
@@ -21,7 +21,8 @@ public:
         Waiting,       // more bytes needed
         Completed,     // picture() holds the screen; the prompt has arrived
         Failed,        // message() says what was wrong; no picture
-        NotCompressed, // no 'B' 'M': the firmware sent raw pixels; rawBytes() has what came so far
+        NotCompressed, // no 'B' 'M', 8 bits, compressed: the firmware sent raw pixels; rawBytes()
+                       // has what came so far
     };
 
     // The largest width or height taken as a screen.
@@ -63,6 +64,7 @@ private:
     qsizetype m_need = 8;
     QByteArray m_pending; // a partial item, never more than m_need bytes
     QByteArray m_raw;
+    QByteArray m_headerChunks; // what came while the header was incomplete
     int m_width = 0;
     int m_height = 0;
     int m_row = 0;

@@ -17,7 +17,16 @@ struct FrameFormat {
     qint64 pixelBytes() const { return 2 * qint64(width) * height; }
 };
 
-enum class InstrumentFamily { Unknown, NanoVnaF, NanoVnaDH, TinySa, V2 };
+enum class InstrumentFamily {
+    Unknown,
+    NanoVnaF,
+    NanoVnaDH, // NanoVNA-D and NanoVNA-X firmware on the NanoVNA-H boards
+    TinySa,
+    V2,
+    Sysjoint, // SV4401A, SV6301A: told apart by name, not by screen
+    JncRadio,
+    TinyPfa, // tinySA firmware on other hardware: told by its USB product string
+};
 
 enum class WireProtocol {
     TextShell, // echoing "ch> " shell; "capture" sends the frame buffer
@@ -34,6 +43,8 @@ struct ModelInfo {
     WireProtocol protocol;
     // The firmware family has "refresh" for a live screen (NanoVNA-D/H from 1.2.00 only).
     bool liveRefresh;
+    // The text of "info" that names this model where family and screen do not; nullptr otherwise.
+    const char* infoName = nullptr;
 
     int width() const { return frame.width; }
     int height() const { return frame.height; }
@@ -44,6 +55,8 @@ const std::vector<ModelInfo>& modelTable();
 int modelCount();
 // Throws PanelError outside the table.
 const ModelInfo& modelAt(int model);
+// A line about the model for the "Hardware" group: its screen.
+QString modelNote(const ModelInfo& model);
 // Exact, case-sensitive match of the settings name.
 std::optional<int> findModelBySettingsName(const QString& name);
 // The one model of this family with this screen (any screen when `screen` is empty); none when

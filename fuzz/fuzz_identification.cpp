@@ -23,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const InstrumentIdentity id = identifyFromReplies(reader.text(), reader.text());
         id.statusText();
         id.supportsCompressedCapture();
+        id.supportsLiveRefresh();
         if (id.model)
             modelAt(*id.model);
+        // A descriptor that outranks the replies, as a tinyPFA's does.
+        const UsbDescriptor pfa{true, 0x0483, 0x5740, QStringLiteral("tinysa.org"),
+                                QStringLiteral("tinyPFA")};
+        withUsbGuess(id, guessFromUsb(pfa)).statusText();
     }
     const QString text = QString::fromLatin1(input);
     const qsizetype half = text.size() / 2;

@@ -59,3 +59,30 @@ QString windowFailureText(const CaptureFailure& failure) {
         return QStringLiteral("Could not open device %1\n%2").arg(failure.device, text);
     return text;
 }
+
+QString windowCardFailureText(const CardFailure& failure) {
+    using R = CardFailure::Reason;
+    const QString facts = cardFailureText(failure);
+    switch (failure.reason) {
+    case R::PortNotOpen:
+        return QStringLiteral("The port is not open: press \"Open COM port\" first.");
+    case R::NoCard:
+        return facts + QStringLiteral(" Insert the card and press \"Refresh\".");
+    case R::NoFile:
+        return facts + QStringLiteral(" Press \"Refresh\" to list the card again.");
+    case R::Short:
+    case R::OverLong:
+    case R::Garbled:
+        return facts + QStringLiteral(" Nothing was saved; check the cable and try again.");
+    case R::NoAnswer:
+        return facts + QStringLiteral(" Check that it is switched on and that the port is the instrument's.");
+    case R::Busy:
+        return facts + QStringLiteral(" Try again once it has finished.");
+    case R::NotSupported:
+    case R::Refused:
+    case R::Disconnected:
+    case R::UnsendableName:
+        break;
+    }
+    return facts;
+}

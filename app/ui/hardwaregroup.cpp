@@ -1,36 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/hardwaregroup.h"
 
-#include <QButtonGroup>
-#include <QRadioButton>
+#include <QComboBox>
+#include <QLabel>
 
-HardwareGroup::HardwareGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this)) {
-    for (int i = 0; i < items.size(); ++i)
-        m_group->addButton(new QRadioButton(items[i], this), i);
-    connect(m_group, &QButtonGroup::idClicked, this, &HardwareGroup::setCurrentIndex);
+HardwareGroup::HardwareGroup(const QString& caption, const QStringList& items, const QStringList& notes,
+                             QWidget* parent)
+    : QGroupBox(caption, parent), m_list(new QComboBox(this)), m_note(new QLabel(this)), m_notes(notes) {
+    m_list->setObjectName(QStringLiteral("hardwareList"));
+    m_list->addItems(items);
+    // Every model in view at once when the list opens: no scrolling for the one wanted.
+    m_list->setMaxVisibleItems(int(items.size()));
+    m_note->setObjectName(QStringLiteral("hardwareNote"));
+    m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_list, &QComboBox::currentIndexChanged, this, &HardwareGroup::setCurrentIndex);
     setCurrentIndex(0);
 }
 
-QRadioButton* HardwareGroup::item(int index) const {
-    return qobject_cast<QRadioButton*>(m_group->button(index));
-}
-
 void HardwareGroup::setCurrentIndex(int index) {
-    if (QAbstractButton* b = m_group->button(index))
-        b->setChecked(true);
-    if (index == m_index)
+    if (index < 0 || index >= m_list->count() || index == m_index)
         return;
     const bool first = m_index < 0;
     m_index = index;
+    m_list->setCurrentIndex(index); // comes back here with nothing left to do
+    m_note->setText(m_notes.value(index));
     if (!first)
         emit selected(index);
 }
 
 void HardwareGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    const QList<QAbstractButton*> buttons = m_group->buttons();
-    const int top = 18, rowHeight = buttons.isEmpty() ? 0 : (height() - top - 4) / int(buttons.size());
-    for (QAbstractButton* b : buttons)
-        b->setGeometry(6, top + m_group->id(b) * rowHeight, width() - 10, rowHeight);
+    const int top = 20, inner = width() - 12;
+    m_list->setGeometry(6, top, inner, 26);
+    m_note->setGeometry(8, top + 32, inner - 2, height() - top - 36);
 }

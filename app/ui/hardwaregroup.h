@@ -4,19 +4,23 @@
 #include <QGroupBox>
 #include <QStringList>
 
-class QButtonGroup;
-class QRadioButton;
+class QComboBox;
+class QLabel;
 
-// The "Hardware" group: one radio item per model. Changing the selection, by the user or from
-// code, emits selected(); choosing the item that is already selected does not.
+// The "Hardware" group: the models in a list to choose from (too many for a radio item each),
+// and a line about the chosen one. Changing the selection, by the user or from code, emits
+// selected(); choosing the item that is already selected does not.
 class HardwareGroup : public QGroupBox {
     Q_OBJECT
 public:
-    HardwareGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    // `notes` has a line per item, shown under the list while it is chosen.
+    HardwareGroup(const QString& caption, const QStringList& items, const QStringList& notes,
+                  QWidget* parent = nullptr);
 
     int currentIndex() const { return m_index; }
     void setCurrentIndex(int index);
-    QRadioButton* item(int index) const;
+    QComboBox* list() const { return m_list; }
+    QLabel* note() const { return m_note; }
 
 signals:
     void selected(int index);
@@ -25,6 +29,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QButtonGroup* m_group;
+    QComboBox* m_list;
+    QLabel* m_note;
+    QStringList m_notes;
     int m_index = -1;
 };

@@ -30,14 +30,27 @@ says how it came, or what went wrong and what to check. Meanwhile the button rea
 Esc, gives the capture up. The picture stays as it was; what the instrument is still sending is read and
 dropped before the next capture goes out.</li>
 </ol>
-<p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480.</p>
+<p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480. The models: NanoVNA-F v3.1
+(also the NanoVNA-F V3) and v2.2, NanoVNA-H 4 and the 2.8-inch NanoVNA (NanoVNA-D or NanoVNA-X
+firmware), tinySA and tinySA Ultra, NanoVNA V2 / LiteVNA, SV4401A and SV6301A (1024 x 600: the view
+scrolls), JNCRadio VNA 3G, and tinyPFA (known by its USB name only). Where the firmware can, the screen
+comes compressed.</p>
 
 <h2>Live and touch</h2>
 <p><b>Live</b> (F6) mirrors the instrument's display as it changes. Where the firmware pushes its screen
-(NanoVNA-D / -H 1.2.00 and later, tinySA), the view is the instrument's touch screen: a click taps it,
+(NanoVNA-D / -H 1.2.00 and later, NanoVNA-X on the NanoVNA-H 4, tinySA), the view is the instrument's touch screen: a click taps it,
 a drag slides over it, and the right button gives a long press. Other firmware is captured again and
 again, without touch. F6 again, <b>Get screenshot</b>, another model or closing the port ends Live;
 the last picture stays to mark up, copy and save.</p>
+
+<h2>The instrument's own screenshots</h2>
+<p>NanoVNA-D / -H and the tinySA Ultra save screenshots (and .s1p, .s2p or .csv traces) on their SD
+card. <b>Instrument files...</b>, in the status bar, lists them with their size and the date their name
+tells and shows the selected screenshot once it has arrived. <b>Open as picture</b> takes it to mark up
+(Ctrl+Z goes back), <b>Save...</b> and <b>Save all...</b> write the files into a folder under their own
+names, <b>Delete...</b> removes them from the card after asking. <b>Cancel</b> stops a transfer (a
+screenshot takes about 27 s at 115,200 baud); the instrument still sends the rest, which is dropped, so
+the next capture works. Live ends while the card is read.</p>
 
 <h2>Several instruments</h2>
 <p><b>New window</b> (Ctrl+N) opens another window with its own port, model and picture, so a tinySA
@@ -70,10 +83,13 @@ picture out as a PNG; dropping a picture file onto the window opens it.</p>
 panelsnap capture -p /dev/ttyACM0 -m H4 -o sweep.png
 panelsnap capture -o - &gt; shot.png         the picture on standard output
 panelsnap ports --probe                    the serial ports and what is on them
+panelsnap files list                       the files on the instrument's SD card
+panelsnap files get VNA_250102_101112.bmp -o shots
+panelsnap files rm VNA_250102_101112.bmp --yes
 panelsnap serve -p /dev/ttyACM0 -p /dev/ttyACM1   both screens to any browser</pre>
 <p><i>-m</i> takes the names of the <b>Hardware</b> list, the settings names and short names such as
-H4 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
-1 when no screen came, 2 for wrong usage, 3 when the file could not be written.
+H4, X-H4, F-V3 or LiteVNA, in any letter case, or <i>auto</i>. The exit status is 0 when the picture was written,
+1 when no screen (or no card or file) came, 2 for wrong usage, 3 when the file could not be written.
 <i>panelsnap --help</i> and <i>man panelsnap</i> say more.</p>
 
 <h2>Settings</h2>

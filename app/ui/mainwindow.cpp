@@ -129,6 +129,7 @@ void MainWindow::connectControls() {
 
     connectLive();
     connectShare();
+    connectInstrumentFiles();
     connectWindowSlot();
     connectTools();
 }

@@ -16,6 +16,8 @@ class PictureActions;
 class PortBox;
 class HardwareGroup;
 class HelpWindow;
+class InstrumentFilesDialog;
+class QAction;
 class IniFile;
 class Picture;
 class QButtonGroup;
@@ -69,6 +71,7 @@ private slots:
     void toggleShare(bool on);
     void cancelCapture();
     void showCaptureUnderWay(bool underWay);
+    void showInstrumentFiles();
 
 private:
     void buildLayout();
@@ -96,6 +99,8 @@ private:
     // "[Live] TouchHoldMs=": how long a tap holds the instrument's touch.
     int touchHoldSetting() const;
     void connectShare();
+    // "Instrument files...": the action, its button in the status bar, and the window it opens.
+    void connectInstrumentFiles();
     void connectWindowSlot();
     void openNewWindow();
     // The section of one of this window's own settings: window 1 keeps `firstWindowSection`.
@@ -157,4 +162,6 @@ private:
     RecordActions* m_recordActions;
     HelpWindow* m_helpWindow;
     AboutWindow* m_aboutWindow;
+    QAction* m_instrumentFilesAction = nullptr;
+    InstrumentFilesDialog* m_instrumentFiles = nullptr;
 };

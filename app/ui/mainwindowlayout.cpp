@@ -12,12 +12,12 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -146,10 +146,13 @@ void MainWindow::buildLayout() {
     m_view = named(new ScreenView, "screenView");
     m_viewScroller->setWidget(m_view);
 
-    QStringList captions;
-    for (const ModelInfo& m : modelTable())
+    QStringList captions, notes;
+    for (const ModelInfo& m : modelTable()) {
         captions << QString::fromLatin1(m.caption);
-    m_hardware = named(new HardwareGroup(QStringLiteral("Hardware"), captions, client), "hardwareGroup");
+        notes << modelNote(m);
+    }
+    m_hardware =
+        named(new HardwareGroup(QStringLiteral("Hardware"), captions, notes, client), "hardwareGroup");
     m_hardware->setFixedSize(174, 178);
 
     buildToolGroups();
@@ -168,9 +171,7 @@ void MainWindow::buildLayout() {
     QList<QWidget*> order{m_configureButton, m_deviceEdit, m_openButton,         m_captureButton,
                           m_liveButton,      m_resizeBox,  m_lightBackgroundBox, m_copyButton,
                           m_saveButton,      m_helpButton, m_aboutButton,        m_viewScroller};
-    for (int i = 0; m_hardware->item(i); ++i)
-        order << m_hardware->item(i);
-    order << m_labelEdit;
+    order << m_hardware->list() << m_labelEdit;
     for (QAbstractButton* b : m_toolButtons->buttons())
         order << b;
     order << m_textColorButton << m_fontSizeBox << m_textBackgroundButton << m_lineWidthBox

@@ -67,7 +67,7 @@ void MainWindow::buildMenu() {
          m_cancelAction, buttonAction(m_liveButton, QStringLiteral("&Live"), {key(Qt::Key_F6)}), nullptr,
          act(QStringLiteral("&Record"), {key(Qt::Key_F7)}, [=] { records->toggleRecording(); }),
          act(m_recordActions->recentCaption(), {key(Qt::CTRL | Qt::Key_F7)}, [=] { records->saveRecent(); }),
-         buttonAction(m_shareButton, QStringLiteral("S&hare"))});
+         buttonAction(m_shareButton, QStringLiteral("S&hare")), m_instrumentFilesAction});
     menu.addGroup(QStringLiteral("Help"),
                   {act(QStringLiteral("&Help"), {key(Qt::Key_F1)}, [this] { showHelp(); }),
                    buttonAction(m_aboutButton, QStringLiteral("&About..."))});

@@ -182,6 +182,12 @@ void PictureActions::openFile(const QString& fileName) {
     showStatus(QStringLiteral("Opened %1").arg(QDir::toNativeSeparators(fileName)));
 }
 
+void PictureActions::openImage(const QImage& image, const QString& from) {
+    checkPictureSize(image.size());
+    takePicture(image);
+    showStatus(QStringLiteral("Opened %1").arg(from));
+}
+
 void PictureActions::takePicture(const QImage& image) {
     QImage opaque = image;
     if (image.hasAlphaChannel()) {

@@ -36,6 +36,9 @@ public:
     void paste();
     void openPicture();
     void openFile(const QString& fileName);
+    // A picture from elsewhere (the instrument's card) as the one to mark up: one undoable step.
+    // One too large to take throws PanelError.
+    void openImage(const QImage& image, const QString& from);
     // Saves without asking; returns the path written.
     QString quickSave();
     // False when the user cancelled.

@@ -85,9 +85,10 @@ void TestAboutHelp::helpText() {
     for (const QString& part :
          {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Esc"), QStringLiteral("Cancel"),
           QStringLiteral("Live"), QStringLiteral("touch"), QStringLiteral("right-click"),
-          QStringLiteral("panelsnap capture"), QStringLiteral("-o -"), QStringLiteral("Configure"),
-          QStringLiteral("Ctrl+N"), QStringLiteral("New window"), QStringLiteral("[Window 2]"),
-          QStringLiteral("panelsnap serve -p"), settings})
+          QStringLiteral("panelsnap capture"), QStringLiteral("-o -"), QStringLiteral("Instrument files..."),
+          QStringLiteral("panelsnap files get"), QStringLiteral("Configure"), QStringLiteral("Ctrl+N"),
+          QStringLiteral("New window"), QStringLiteral("[Window 2]"), QStringLiteral("panelsnap serve -p"),
+          settings})
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(!text.contains(QLatin1String("Not working?")));
     QVERIFY(help.text()->isReadOnly());

@@ -270,8 +270,9 @@ private slots:
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QStringList>("said");
+        // A NanoVNA-F is not identified when named, so the H 4's frame meets it.
         QTest::newRow("another instrument than named")
-            << false << "tinySA" << QStringList{"307200 pixel bytes", "-m \"H 4\""};
+            << false << "F v3.1" << QStringList{"307200 pixel bytes", "-m \"H 4\""};
         QTest::newRow("silent port") << true << "auto" << QStringList{"did not answer", "-p"};
     }
     void failuresNameTheOptions() {

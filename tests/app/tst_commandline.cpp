@@ -123,12 +123,30 @@ private slots:
         QTest::newRow("H 4 named with --raw: only the request")
             << F::NanoVnaH4 << QStringList{"--model=H 4", "--raw"} << "shot.png" << 1 << false << "capture"
             << true;
+        // tinySA never paints the argument: asked compressed, answered raw by 1.4-240.
         QTest::newRow("tinySA named in capitals, BMP")
-            << F::TinySa << QStringList{"-m", "TINYSA"} << "shot.bmp" << 1 << false << "capture" << true;
+            << F::TinySa << QStringList{"-m", "TINYSA"} << "shot.bmp" << 1 << false << "capture rle" << false;
         QTest::newRow("tinySA Ultra named, GIF")
-            << F::TinySaUltra << QStringList{"-m", "tinysa4"} << "shot.gif" << 1 << false << "capture" << false;
+            << F::TinySaUltra << QStringList{"-m", "tinysa4"} << "shot.gif" << 1 << false << "capture rle" << false;
         QTest::newRow("tinySA Ultra identified, scale 2, default name")
-            << F::TinySaUltra << QStringList{"--scale", "2"} << "" << 2 << false << "capture" << false;
+            << F::TinySaUltra << QStringList{"--scale", "2"} << "" << 2 << false << "capture rle" << false;
+        QTest::newRow("NanoVNA-X H4 identified: asked compressed, answered raw")
+            << F::NanoVnaXH4 << QStringList{} << "x.png" << 1 << false << "capture rle" << false;
+        QTest::newRow("NanoVNA-X 2.8 inch named")
+            << F::NanoVnaXH << QStringList{"-m", "x-h"} << "x.png" << 1 << false << "capture rle" << false;
+        QTest::newRow("SV4401A identified, 1024 x 600")
+            << F::Sv4401a << QStringList{} << "sv.png" << 1 << false << "capture" << false;
+        QTest::newRow("SV6301A named: only the request")
+            << F::Sv6301a << QStringList{"-m", "sv6301a"} << "sv.png" << 1 << false << "capture" << true;
+        QTest::newRow("JNCRadio VNA 3G identified")
+            << F::JncVna3g << QStringList{} << "jnc.png" << 1 << false << "capture" << false;
+        QTest::newRow("JNCRadio VNA 3G named by its stand-in name")
+            << F::JncVna3g << QStringList{"-m", "JNCRadio-VNA-3G"} << "jnc.png" << 1 << false << "capture"
+            << true;
+        QTest::newRow("NanoVNA-F V3 identified")
+            << F::NanoVnaFV3 << QStringList{} << "f.png" << 1 << false << "capture" << false;
+        QTest::newRow("tinyPFA named, scale 2") << F::TinyPfa << QStringList{"-m", "tinyPFA", "--scale", "2"}
+                                                << "pfa.png" << 2 << false << "capture" << false;
         QTest::newRow("NanoVNA-F v2.2 told apart by its frame")
             << F::NanoVnaF22 << QStringList{} << "f.png" << 1 << false << "capture" << false;
         QTest::newRow("V2 named, inverted, binary request only")

@@ -5,15 +5,17 @@
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
 #include "app/ui/screenview.h"
+#include "decode/models.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -62,7 +64,7 @@ private slots:
 
         auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
         QCOMPARE(hardware->currentIndex(), item);
-        QVERIFY(hardware->item(item)->isChecked());
+        QCOMPARE(hardware->list()->currentIndex(), item);
         QCOMPARE(fx.view()->size(), view);
         QCOMPARE(fx.picture().size(), view);
         auto* resize = fx.child<QCheckBox>("resizeBox");
@@ -98,8 +100,9 @@ private slots:
         for (const auto& [name, caption] : captions)
             QCOMPARE(fx.child<QPushButton>(name)->text(), caption);
         auto* hardware = fx.child<HardwareGroup>("hardwareGroup");
-        QCOMPARE(hardware->item(0)->text(), QStringLiteral("NanoVNA-F v3,1"));
-        QCOMPARE(hardware->item(3)->text(), QStringLiteral("NanoVNA H (2.8\")"));
+        QCOMPARE(hardware->list()->itemText(0), QStringLiteral("NanoVNA-F v3,1"));
+        QCOMPARE(hardware->list()->itemText(3), QStringLiteral("NanoVNA H (2.8\")"));
+        QCOMPARE(hardware->list()->count(), modelCount());
         // The view shows the blank picture.
         QCOMPARE(fx.picture().pixel(400, 240), qRgb(255, 255, 255));
         QCOMPARE(fx.shown(), fx.picture());
@@ -142,6 +145,15 @@ private slots:
         QCOMPARE(fx.view()->size(), QSize(320, 240));
         QVERIFY(fx.viewShowsPictureWhole());
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
+        // The SV's 1024 x 600 screen scrolls inside the view's room; the panels stay in sight.
+        fx.selectModel(*findModelBySettingsName(QStringLiteral("SV4401A")));
+        QCOMPARE(fx.picture().size(), QSize(1024, 600));
+        QCOMPARE(fx.child<QLabel>("hardwareNote")->text(), QStringLiteral("Screen 1024 x 600"));
+        const QRect view = fx.placeOf(fx.child<QScrollArea>("viewScroller"));
+        QVERIFY(fx.window().rect().contains(view));
+        for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
+            QVERIFY2(!view.intersects(fx.placeOf(fx.child<QWidget>(panel))), panel);
+        QVERIFY(fx.iniContent().contains("Type=SV4401A\r\n"));
     }
 
     // Neither choosing a model nor a screenshot refused at once touches a marked picture: the

@@ -34,10 +34,7 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(path).arg(needed).arg(room)));
         }
         // Nothing else is covered by the wider box.
-        const auto inWindow = [&](const QWidget* w) {
-            return QRect(w->mapTo(&fx.window(), QPoint(0, 0)), w->size());
-        };
-        QVERIFY(!inWindow(box).intersects(inWindow(fx.child<QPushButton>("openButton"))));
+        QVERIFY(!fx.placeOf(box).intersects(fx.placeOf(fx.child<QPushButton>("openButton"))));
     }
 
     // With nothing stored, the first port that is an instrument; else "9".

@@ -95,6 +95,7 @@ private slots:
         row("Instrument", "Record", "F7");
         row("Instrument", "Save the last 30 seconds", "Ctrl+F7");
         row("Instrument", "Share", "");
+        row("Instrument", "Instrument files...", "");
         row("Help", "Help", "F1");
         row("Help", "About...", "");
     }

@@ -34,14 +34,8 @@ struct WindowHand {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
-    void selectModel(int model) const {
-        QRadioButton* item = child<HardwareGroup>("hardwareGroup")->item(model);
-        QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(8, item->height() / 2));
-    }
-    void openPort(const QString& device) const {
-        child<QLineEdit>("deviceEdit")->setText(device);
-        QTest::mouseClick(button("openButton"), Qt::LeftButton);
-    }
+    void selectModel(int model) const { selectModelIn(window, model); }
+    void openPort(const QString& device) const { openPortIn(window, device); }
     QImage picture() const {
         return child<ScreenView>("screenView")->picture()->image().convertToFormat(QImage::Format_RGB32);
     }

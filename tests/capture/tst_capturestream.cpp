@@ -167,12 +167,14 @@ void TestCaptureStream::reply_data() {
     QTest::newRow("shorter reply names the models that send that many")
         << QByteArrayList{replyTo(tiny)} << 2 << true << mismatch << QByteArray() << "tinySA";
     QTest::newRow("longer reply than the model's")
-        << chunked(replyTo(f22), 4096) << 4 << false << mismatch << QByteArray() << "the NanoVNA-F models";
+        << chunked(replyTo(f22), 4096) << 4 << false << mismatch << QByteArray()
+        << "the NanoVNA-F models or JNCRadio VNA 3G would";
     QTest::newRow("reply of a size no model sends")
         << QByteArrayList{replyTo(tiny + QByteArray(500, '\0'))} << 4 << false << mismatch << QByteArray()
         << "154100 pixel bytes, a size no known model sends";
-    QTest::newRow("echo, then a mebibyte and no prompt")
-        << QByteArrayList{echo + QByteArray(1 << 20, 'U')} << 4 << false << CaptureResult::NotAScreen
+    // More than the largest screen (SV4401A, 1,228,800 bytes).
+    QTest::newRow("echo, then two mebibytes and no prompt")
+        << QByteArrayList{echo + QByteArray(2 << 20, 'U')} << 4 << false << CaptureResult::NotAScreen
         << QByteArray() << "not a screen";
     QTest::newRow("capture? instead of the echo")
         << QByteArrayList{"capture?\r\nch> "} << 4 << false << noCommand << QByteArray() << "no screen dump";

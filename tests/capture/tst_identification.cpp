@@ -33,6 +33,15 @@ const QString ultraInfo = QStringLiteral("tinySA ULTRA+ ZS407\n"
                                          "SW licensed under GPL. See: https://github.com/erikkaashoek/tinySA\n"
                                          "Version: tinySA4_v1.4-240-gf5d5bed\n"
                                          "Platform: STM32F303");
+// NanoVNA-X prints four lines; its board line is NanoVNA-D's.
+const QString xH4Info = QStringLiteral("Board: NanoVNA-H 4\n"
+                                       "NanoVNA-X maintainer: @momentics <momentics@gmail.com>\n"
+                                       "Version: 0.9.102 [p:401, IF:12k, ADC:384k, Lcd:480x320]\n"
+                                       "Build Time: Jan 12 2026 - 18:40:02");
+const QString xSmallInfo = QStringLiteral("Board: NanoVNA\n"
+                                          "NanoVNA-X maintainer: @momentics <momentics@gmail.com>\n"
+                                          "Version: 0.9.90 [p:101, IF:12k, ADC:192k, Lcd:320x240]\n"
+                                          "Build Time: Dec  9 2025 - 08:01:30");
 const QString tinySaInfo = QStringLiteral("tinySA v0.3ZS304\n"
                                           "2019-2024 Copyright @Erik Kaashoek\n"
                                           "Version: tinySA_v1.4-240-gf5d5bed");
@@ -52,10 +61,12 @@ private slots:
     void firmwareVersions();
     void replies_data();
     void replies();
-    void compressedCaptureOnlyFromD1240_data();
-    void compressedCaptureOnlyFromD1240();
+    void compressedCaptureGate_data();
+    void compressedCaptureGate();
     void usbDescriptors_data();
     void usbDescriptors();
+    void descriptorAndReplies_data();
+    void descriptorAndReplies();
     void v2ProbeAnswer();
     void everyUsbIdIsAnInstruments();
 };
@@ -128,6 +139,26 @@ void TestIdentification::replies_data() {
         << "info?"
         << "tinySA4_v1.4-240-gf5d5bed" << tinySa << QSize(480, 320) << modelNamed("tinySA Ultra") << true
         << "tinySA, firmware tinySA4_v1.4-240, 480 x 320";
+    QTest::newRow("NanoVNA-X on the 4-inch board: pushes despite its 0.9 number")
+        << xH4Info << "0.9.102" << dh << QSize(480, 320) << modelNamed("H 4") << true
+        << "NanoVNA-H 4, NanoVNA-X firmware 0.9.102, 480 x 320";
+    QTest::newRow("NanoVNA-X on the 2.8-inch board: no refresh command")
+        << xSmallInfo << "0.9.90" << dh << QSize(320, 240) << modelNamed("Tavro") << false
+        << "NanoVNA, NanoVNA-X firmware 0.9.90, 320 x 240";
+    QTest::newRow("SV4401A by name") << "SV4401A\nsn: 1234"
+                                     << "version?" << InstrumentFamily::Sysjoint << QSize(1024, 600)
+                                     << modelNamed("SV4401A") << false << "SV4401A, 1024 x 600";
+    QTest::newRow("SV6301A by name") << "Model SV6301A"
+                                     << "" << InstrumentFamily::Sysjoint << QSize(1024, 600)
+                                     << modelNamed("SV6301A") << false << "SV6301A, 1024 x 600";
+    QTest::newRow("JNCRadio VNA 3G by name")
+        << "JNCRadio_VNA_3G"
+        << "version?" << InstrumentFamily::JncRadio << QSize(800, 480) << modelNamed("JNCRadio VNA 3G")
+        << false << "JNCRadio VNA 3G, 800 x 480";
+    QTest::newRow("NanoVNA-F V3 names its layout")
+        << "NanoVNA-F_V3\nDEEPELEC"
+        << "version?" << InstrumentFamily::NanoVnaF << QSize(800, 480) << modelNamed("F v3.1") << false
+        << "NanoVNA-F v3,1, 800 x 480";
     QTest::newRow("NanoVNA-F named by its maker")
         << "Model: NanoVNA-F\nDEEPELEC"
         << "" << InstrumentFamily::NanoVnaF << QSize(800, 480) << -1 << false << "NanoVNA-F, 800 x 480";
@@ -157,26 +188,32 @@ void TestIdentification::replies() {
         QCOMPARE(QSize(modelAt(*id.model).width(), modelAt(*id.model).height()), screen);
 }
 
-void TestIdentification::compressedCaptureOnlyFromD1240_data() {
+void TestIdentification::compressedCaptureGate_data() {
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("compressed");
     const QString board = QStringLiteral("Board: NanoVNA-H 4\n");
     QTest::newRow("D 1.2.46") << h4Info << "1.2.46" << true;
-    QTest::newRow("D 1.2.40, first with rle") << board << "v1.2.40" << true;
-    QTest::newRow("D 1.3.0") << board << "v1.3.0" << true;
-    QTest::newRow("D 1.2.39 draws the argument") << board << "v1.2.39" << false;
-    QTest::newRow("D 1.2.39 build past the release") << board << "v1.2.39-60-gabcdef0" << false;
-    QTest::newRow("D v1.2.29 build") << oldHInfo << "v1.2.29-25-g87427bf" << false;
-    QTest::newRow("D 1.2.20") << board << "1.2.20" << false;
+    QTest::newRow("D 1.2.40, first release with rle") << board << "1.2.40" << true;
+    QTest::newRow("D 1.2.38, first build with rle") << board << "1.2.38" << true;
+    QTest::newRow("D 1.3.0") << board << "1.3.0" << true;
+    QTest::newRow("D 1.2.37 paints the argument") << board << "1.2.37" << false;
+    QTest::newRow("D 1.2.29 paints the argument") << oldHInfo << "v1.2.29-25-g87427bf" << false;
+    QTest::newRow("D 1.2.17 paints the argument") << board << "1.2.17" << false;
     QTest::newRow("D 1.1.99") << board << "1.1.99" << false;
     QTest::newRow("D without a version") << board << "version?" << false;
-    QTest::newRow("tinySA 1.4 has no rle") << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << false;
+    QTest::newRow("X 0.9.102, raw by header") << xH4Info << "0.9.102" << true;
+    QTest::newRow("X 0.9.1") << xSmallInfo << "0.9.1" << true;
+    QTest::newRow("a D board line and a 0.9 number, no X line") << board << "0.9.102" << false;
+    QTest::newRow("tinySA Ultra 1.4-240, raw by header") << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << true;
+    QTest::newRow("tinySA basic never paints") << tinySaInfo << "tinySA_v1.4-240-gf5d5bed" << true;
+    QTest::newRow("SV4401A") << "SV4401A"
+                             << "" << false;
     QTest::newRow("unknown firmware claiming 2.0") << "info?"
                                                    << "v2.0.0" << false;
 }
 
-void TestIdentification::compressedCaptureOnlyFromD1240() {
+void TestIdentification::compressedCaptureGate() {
     QFETCH(QString, info);
     QFETCH(QString, version);
     QFETCH(bool, compressed);
@@ -206,6 +243,8 @@ void TestIdentification::usbDescriptors_data() {
                             << modelNamed("V2");
     QTest::newRow("tinySA Ultra ids") << UsbDescriptor{true, 0x1781, 0x0A44, {}, {}}
                                       << InstrumentFamily::TinySa << modelNamed("tinySA Ultra");
+    QTest::newRow("tinyPFA product") << st("tinysa.org", "tinyPFA") << InstrumentFamily::TinyPfa
+                                     << modelNamed("tinyPFA");
     QTest::newRow("pseudo-terminal") << UsbDescriptor{} << InstrumentFamily::Unknown << -1;
     QTest::newRow("product string of another vendor's ids")
         << UsbDescriptor{true, 0x1A86, 0x7523, {}, QStringLiteral("tinySA4")} << InstrumentFamily::Unknown
@@ -219,6 +258,43 @@ void TestIdentification::usbDescriptors() {
     const UsbGuess guess = guessFromUsb(usb);
     QCOMPARE(guess.family, family);
     QCOMPARE(guess.model.value_or(-1), model);
+}
+
+// What the probe makes of the descriptor and the replies together.
+void TestIdentification::descriptorAndReplies_data() {
+    QTest::addColumn<UsbDescriptor>("usb");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("status");
+    const UsbDescriptor pfa{true, 0x0483, 0x5740, QStringLiteral("tinysa.org"), QStringLiteral("tinyPFA")};
+    const UsbDescriptor ultra{true, 0x0483, 0x5740, QStringLiteral("tinysa.org"), QStringLiteral("tinySA4")};
+    // Its firmware is the tinySA's: whatever the replies call it, the descriptor knows better.
+    QTest::newRow("tinyPFA answering as a tinySA")
+        << pfa << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << modelNamed("tinyPFA")
+        << "tinyPFA, firmware tinySA4_v1.4-240, 480 x 320";
+    QTest::newRow("tinyPFA, nothing answered") << pfa << "info?"
+                                               << "version?" << modelNamed("tinyPFA") << "tinyPFA, 480 x 320";
+    QTest::newRow("tinySA4 descriptor, replies agree")
+        << ultra << ultraInfo << "tinySA4_v1.4-240-gf5d5bed" << modelNamed("tinySA Ultra")
+        << "tinySA ULTRA+ ZS407, firmware tinySA4_v1.4-240, 480 x 320";
+    // The replies outrank an ordinary descriptor: the SV4401A reportedly has the V2's ids.
+    QTest::newRow("V2 ids, SV4401A shell") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << "SV4401A"
+                                           << "" << modelNamed("SV4401A") << "SV4401A, 1024 x 600";
+    QTest::newRow("V2 ids, nothing answered") << UsbDescriptor{true, 0x04B4, 0x0008, {}, {}} << ""
+                                              << "" << modelNamed("V2") << "NanoVNA V2 / LiteVNA";
+}
+
+void TestIdentification::descriptorAndReplies() {
+    QFETCH(UsbDescriptor, usb);
+    QFETCH(QString, info);
+    QFETCH(QString, version);
+    QFETCH(int, model);
+    QFETCH(QString, status);
+    const InstrumentIdentity id = withUsbGuess(identifyFromReplies(info, version), guessFromUsb(usb));
+    QCOMPARE(id.model.value_or(-1), model);
+    QCOMPARE(id.family, modelAt(model).family);
+    QCOMPARE(id.statusText(), status);
 }
 
 void TestIdentification::v2ProbeAnswer() {

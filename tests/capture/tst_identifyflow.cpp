@@ -59,23 +59,55 @@ private slots:
         QTest::addColumn<QString>("wrongType");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("said");
-        QTest::newRow("NanoVNA-F v3.1, H 4 selected") << StandInFamily::NanoVnaF31 << "H 4" << 0 << "layout";
+        QTest::addColumn<QString>("firmware"); // empty: the family's default
+        QTest::newRow("NanoVNA-F v3.1, H 4 selected")
+            << StandInFamily::NanoVnaF31 << "H 4" << 0 << "layout" << QString();
         QTest::newRow("NanoVNA-F v2.2, F v3.1 selected")
-            << StandInFamily::NanoVnaF22 << "F v3.1" << 1 << "NanoVNA-F v2.2 layout";
-        QTest::newRow("NanoVNA-H 4, tinySA selected") << StandInFamily::NanoVnaH4 << "tinySA" << 2 << "compressed";
-        QTest::newRow("NanoVNA-H 2.8 inch, H 4 selected") << StandInFamily::NanoVnaH << "H 4" << 3 << "compressed";
-        QTest::newRow("tinySA, F v3.1 selected") << StandInFamily::TinySa << "F v3.1" << 4 << "tinySA";
+            << StandInFamily::NanoVnaF22 << "F v3.1" << 1 << "NanoVNA-F v2.2 layout" << QString();
+        QTest::newRow("NanoVNA-H 4, tinySA selected")
+            << StandInFamily::NanoVnaH4 << "tinySA" << 2 << "compressed" << QString();
+        QTest::newRow("NanoVNA-H 2.8 inch, H 4 selected")
+            << StandInFamily::NanoVnaH << "H 4" << 3 << "compressed" << QString();
+        QTest::newRow("tinySA, F v3.1 selected")
+            << StandInFamily::TinySa << "F v3.1" << 4 << "tinySA" << QString();
         QTest::newRow("tinySA Ultra, tinySA selected")
-            << StandInFamily::TinySaUltra << "tinySA" << 5 << "ZS407";
-        QTest::newRow("NanoVNA V2, H 4 selected") << StandInFamily::NanoVnaV2 << "H 4" << 6 << "320 x 240";
+            << StandInFamily::TinySaUltra << "tinySA" << 5 << "ZS407" << QString();
+        QTest::newRow("NanoVNA V2, H 4 selected")
+            << StandInFamily::NanoVnaV2 << "H 4" << 6 << "320 x 240" << QString();
+        QTest::newRow("NanoVNA-X H4, tinySA selected: asked compressed, answered raw")
+            << StandInFamily::NanoVnaXH4 << "tinySA" << 2
+            << "NanoVNA-X firmware 0.9.102, 480 x 320; 480 x 320, raw" << QString();
+        QTest::newRow("NanoVNA-X 0.9.90 on the 2.8-inch board, H 4 selected")
+            << StandInFamily::NanoVnaXH << "H 4" << 3
+            << "NanoVNA-X firmware 0.9.90, 320 x 240; 320 x 240, compressed"
+            << "0.9.90";
+        QTest::newRow("tinySA Ultra 1.4-252 compresses")
+            << StandInFamily::TinySaUltra << "tinySA" << 5 << "480 x 320, compressed"
+            << "tinySA4_v1.4-252-g2b4aa51";
+        QTest::newRow("SV4401A, H 4 selected")
+            << StandInFamily::Sv4401a << "H 4" << 7 << "SV4401A, 1024 x 600; 1024 x 600, raw" << QString();
+        QTest::newRow("SV6301A, SV4401A selected") << StandInFamily::Sv6301a << "SV4401A" << 8
+                                                   << "SV6301A, 1024 x 600; 1024 x 600, raw" << QString();
+        QTest::newRow("JNCRadio VNA 3G, F v3.1 selected")
+            << StandInFamily::JncVna3g << "F v3.1" << 9 << "JNCRadio VNA 3G, 800 x 480; 800 x 480, raw"
+            << QString();
+        QTest::newRow("NanoVNA-F V3, F v2.2 selected")
+            << StandInFamily::NanoVnaFV3 << "F v2.2" << 0 << "NanoVNA-F v3,1 layout, 800 x 480, raw"
+            << QString();
+        // Only its USB product string tells a tinyPFA, and a pseudo-terminal has none: the choice stands.
+        QTest::newRow("tinyPFA selected")
+            << StandInFamily::TinyPfa << "tinyPFA" << 10 << "480 x 320, raw" << QString();
     }
+
     void followsTheInstrument() {
         QFETCH(StandInFamily, family);
         QFETCH(QString, wrongType);
         QFETCH(int, expected);
         QFETCH(QString, said);
+        QFETCH(QString, firmware);
         FakeInstrument::Options options;
         options.family = family;
+        options.firmwareVersion = firmware;
         options.seed = 5;
         start(options, "[VNA type]\r\nType=" + wrongType.toUtf8() + "\r\n");
         if (QTest::currentTestFailed())

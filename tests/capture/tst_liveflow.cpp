@@ -19,6 +19,8 @@ namespace {
 constexpr int timeoutMs = 20000;
 } // namespace
 
+Q_DECLARE_METATYPE(StandInFamily)
+
 class TestLiveFlow : public QObject {
     Q_OBJECT
 
@@ -74,6 +76,8 @@ private slots:
         QTest::newRow("NanoVNA-D, own size") << "H4" << false;
         QTest::newRow("NanoVNA-D, enlarged") << "H4" << true;
         QTest::newRow("tinySA trailer, enlarged") << "tinySA" << true;
+        // Its 0.9 number is no NanoVNA-D release older than the live screen.
+        QTest::newRow("NanoVNA-X on the 4-inch board") << "X-H4" << false;
     }
     void viewFollowsThePushes() {
         QFETCH(QString, firmware);
@@ -96,9 +100,15 @@ private slots:
 
     // A click on the enlarged 800 x 480 view lands on the instrument's own pixel, and the mark
     // it leaves comes back as a push.
+    void clickTouchesTheInstrument_data() {
+        QTest::addColumn<StandInFamily>("family");
+        QTest::newRow("NanoVNA-D") << StandInFamily::NanoVnaH4;
+        QTest::newRow("NanoVNA-X") << StandInFamily::NanoVnaXH4;
+    }
     void clickTouchesTheInstrument() {
+        QFETCH(StandInFamily, family);
         FakeInstrument::Options options;
-        options.family = StandInFamily::NanoVnaH4;
+        options.family = family;
         options.liveIntervalMs = 100000; // a still screen: only the touch changes it
         goLive(options, true);
         if (QTest::currentTestFailed())
@@ -225,9 +235,15 @@ private slots:
     }
 
     // Firmware without pushes: capture after capture, and no touch.
+    void repeatedCapturesWhereNoPushes_data() {
+        QTest::addColumn<StandInFamily>("family");
+        QTest::newRow("NanoVNA-F") << StandInFamily::NanoVnaF31;
+        QTest::newRow("NanoVNA-X on the 2.8-inch board: no refresh command") << StandInFamily::NanoVnaXH;
+    }
     void repeatedCapturesWhereNoPushes() {
+        QFETCH(StandInFamily, family);
         FakeInstrument::Options options;
-        options.family = StandInFamily::NanoVnaF31;
+        options.family = family;
         goLive(options, false);
         if (QTest::currentTestFailed())
             return;

@@ -71,13 +71,9 @@ private slots:
         openRaw(fx, fx.path(QStringLiteral("big.hex")));
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
         QCOMPARE(fx.picture(), screen);
-        const auto inWindow = [&](const char* name) {
-            const QWidget* w = fx.child<QWidget>(name);
-            return QRect(w->mapTo(&fx.window(), QPoint(0, 0)), w->size());
-        };
-        const QRect view = inWindow("viewScroller");
+        const QRect view = fx.placeOf(fx.child<QWidget>("viewScroller"));
         for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
-            QVERIFY2(!view.intersects(inWindow(panel)), panel);
+            QVERIFY2(!view.intersects(fx.placeOf(fx.child<QWidget>(panel))), panel);
         QVERIFY(fx.window().rect().contains(view));
     }
 

@@ -4,6 +4,7 @@
 #include "capture/screenreply.h"
 #include "decode/compressedframe.h"
 #include "decode/encode.h"
+#include "decode/framedecoder.h"
 #include "support/testscreens.h"
 #include "support/wirebytes.h"
 
@@ -178,10 +179,14 @@ private slots:
             << Kind::Compressed << QSize(8, 2)
             << rleEcho + handMadeCompressed({fourBlack, fourBlack}) + prompt << false << Result::Failed
             << none << false << "the model's is 8 x 2" << Bounds{};
-        QTest::newRow("compressed, 16 bits per pixel")
-            << Kind::Compressed << small4x2
-            << rleEcho + "BM" + le16(4) + le16(2) + char(16) + char(1) + QByteArray(30, '\0') << false
-            << Result::Failed << none << false << "16 bits per pixel" << Bounds{};
+        // "BM" and a size alone do not make a header: 8 bits and the compression flag must follow.
+        QByteArray bmRaw = smallRaw;
+        bmRaw.replace(0, 8, QByteArray("BM") + le16(24) + le16(6) + char(16) + char(1));
+        QImage bmPicture;
+        decodeFrame(FrameFormat{24, 6, false, false, false}, bmRaw.constData(), bmRaw.size(), bmPicture);
+        QTest::newRow("compressed asked, raw after all whose first pixels spell BM")
+            << Kind::Compressed << small.size() << rleEcho + bmRaw + prompt << false << Result::Completed
+            << bmPicture << false << QString() << Bounds{13 + 7, 13 + 8};
 
         QTest::newRow("V2, small screen")
             << Kind::V2 << QSize(320, 240) << v2Header(24, 6) + smallRaw << false << Result::Completed

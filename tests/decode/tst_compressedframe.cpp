@@ -159,8 +159,6 @@ void TestCompressedFrame::malformedRepliesFail_data() {
         << "after the last row";
     QTest::newRow("header disagrees with the model")
         << header(480, 320) << QSize(320, 240) << "480 x 320 screen; the model's is 320 x 240";
-    QTest::newRow("16 bits per pixel") << header(2, 2, 16) << s2 << "16 bits per pixel";
-    QTest::newRow("no compression") << header(2, 2, 8, 0) << s2 << "compression 0";
     QTest::newRow("zero width") << header(0, 2) << QSize() << "0 x 2 screen";
     QTest::newRow("absurd size") << header(60000, 60000) << QSize() << "60000 x 60000 screen";
     QTest::newRow("odd palette size") << header(2, 2) + le16(3) << s2 << "palette of 3 bytes";
@@ -205,6 +203,10 @@ void TestCompressedFrame::rawPixelsAreHandedBack_data() {
     QTest::newRow("raw frame, first byte alone") << raw << qsizetype(1);
     QTest::newRow("'B' then not 'M'") << "BX" + raw << qsizetype(1);
     QTest::newRow("'B' with the rest in the next chunk") << "B\x01" + raw << qsizetype(1);
+    // A raw screen whose first pixels spell "BM" and a size: 8 bits and compression must follow.
+    QTest::newRow("a header's start, then 16 bits per pixel") << header(32, 24, 16) + raw << qsizetype(3);
+    QTest::newRow("a header's start, then no compression") << header(32, 24, 8, 0) + raw << qsizetype(8);
+    QTest::newRow("a header split in two, then compression 2") << header(32, 24, 8, 2) + raw << qsizetype(5);
 }
 
 void TestCompressedFrame::rawPixelsAreHandedBack() {

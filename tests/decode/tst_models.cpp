@@ -27,12 +27,17 @@ void TestModels::settingsNameFindsItsModel() {
     QVERIFY(m.frame.pixelBytes() > 0);
     QCOMPARE(m.smallScreen, m.width() <= 480);
     // Identification finds a model by its family and screen: each is the only one of both, but
-    // for the NanoVNA-F layouts, which only their frames tell apart.
+    // for the NanoVNA-F layouts, which only their frames tell apart, and the SV models, which
+    // only their names in "info" do.
     const std::optional<int> byFamily = findModel(m.family, QSize(m.width(), m.height()));
-    if (m.family == InstrumentFamily::NanoVnaF)
+    if (m.family == InstrumentFamily::NanoVnaF || m.family == InstrumentFamily::Sysjoint)
         QVERIFY(!byFamily);
     else
         QCOMPARE(byFamily.value_or(-1), model);
+    // A name that identifies a model is no other model's.
+    for (int other = 0; m.infoName && other < modelCount(); ++other)
+        if (other != model && modelAt(other).infoName)
+            QVERIFY(!QByteArray(modelAt(other).infoName).contains(m.infoName));
 }
 
 void TestModels::unknownNamesAndIndexes() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ui/hardwaregroup.h"
 #include "app/ui/pictureactions.h"
 #include "app/ui/screenview.h"
 #include "image/picture.h"
@@ -11,7 +12,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDataStream>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -378,8 +378,7 @@ private slots:
             // It scrolls in the view, which stays in the window.
             QCOMPARE(m_fx->view()->size(), size);
             const QWidget* scroller = m_fx->child<QWidget>("viewScroller");
-            QVERIFY(m_fx->window().rect().contains(
-                QRect(scroller->mapTo(&m_fx->window(), QPoint(0, 0)), scroller->size())));
+            QVERIFY(m_fx->window().rect().contains(m_fx->placeOf(scroller)));
         }
     }
 
@@ -524,7 +523,7 @@ private slots:
         key(QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(image().size(), QSize(480, 320));
         QCOMPARE(qGray(image().pixel(240, 160)), 0);
-        QVERIFY(m_fx->window().findChildren<QRadioButton*>().at(4)->isChecked());
+        QCOMPARE(m_fx->child<HardwareGroup>("hardwareGroup")->list()->currentIndex(), 4);
     }
 
     void droppedFileOpensAndDragCarriesThePicture() {

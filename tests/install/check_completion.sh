@@ -54,16 +54,18 @@ expect() {
     fi
 }
 
-expect "capture ports record serve" panelsnap ""
+expect "capture files ports record serve" panelsnap ""
 expect "capture" panelsnap c
 expect "--help --version" panelsnap -
 expect "--count --every --help --invert --model --output --port --raw --scale" panelsnap capture --
 expect "--help --probe" panelsnap ports ""
+expect "get list rm" panelsnap files ""
+expect "--help --output --port --yes" panelsnap files rm a.bmp --
 expect "--view-only" panelsnap serve --v
 expect "--scale --seconds" panelsnap record --s
 expect "--cert --help --key --listen --model --port --token --view-only" panelsnap serve --
 # Values: models (spaces escaped, or left to an open quote), ports, files, numbers.
-expect 'tinySA tinySA\ Ultra' panelsnap capture -m tiny
+expect 'tinyPFA tinySA tinySA\ Ultra' panelsnap capture -m tiny
 expect 'tinySA Ultra' panelsnap capture -m '"tinySA U'
 expect 'H\ 4' panelsnap capture --model = h
 expect 'F\ v2.2 F\ v3.1' panelsnap record -m F

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testscreens.h"
 
+#include "decode/rgb565.h"
 #include "instrumentscreen.h"
 
 #include <QPainter>
@@ -292,4 +293,14 @@ std::vector<NamedScreen> fLayoutScreens() {
         {QStringLiteral("black and white noise"), twoColourNoise(), provesNot, provesNot},
         {QStringLiteral("flat"), blank(qRgb(0, 0, 0)), provesNot, provesNot},
     };
+}
+
+QImage savedAs565(const QImage& screen) {
+    QImage out = screen.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = rgb565ToRgb(rgbToRgb565(row[x]));
+    }
+    return out;
 }

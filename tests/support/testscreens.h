@@ -28,3 +28,7 @@ struct NamedScreen {
 // 800 x 480 screens of every kind the NanoVNA-F layouts must be told apart on, and of the kinds
 // that cannot tell them apart (flat, noise, a grid that repeats every half screen).
 std::vector<NamedScreen> fLayoutScreens();
+
+// The screen as the firmware saves it on its card: every pixel through RGB565 and back, with
+// zero low bits.
+QImage savedAs565(const QImage& screen);

@@ -7,11 +7,12 @@
 #include "app/ui/screenview.h"
 #include "image/picture.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
@@ -61,6 +62,10 @@ QImage WindowFixture::shown() const {
     return view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+QRect WindowFixture::placeOf(const QWidget* control) const {
+    return QRect(control->mapTo(m_window.get(), QPoint(0, 0)), control->size());
+}
+
 bool WindowFixture::viewShowsPictureWhole() const {
     const auto* scroller = child<QScrollArea>("viewScroller");
     const QWidget* port = scroller->viewport();
@@ -73,13 +78,24 @@ QString WindowFixture::statusText() const {
     return m_window->statusBar()->currentMessage();
 }
 
+void selectModelIn(QWidget* window, int model) {
+    // As a user does: the list opens, and a click on the model chooses it.
+    QComboBox* list = window->findChild<HardwareGroup*>(QStringLiteral("hardwareGroup"))->list();
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    const QRect at = items->visualRect(items->model()->index(model, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+}
+
+void openPortIn(QWidget* window, const QString& device) {
+    window->findChild<QLineEdit*>(QStringLiteral("deviceEdit"))->setText(device);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("openButton")), Qt::LeftButton);
+}
+
 void WindowFixture::selectModel(int model) const {
-    // On the round indicator: a radio button takes clicks on its indicator and caption only.
-    QRadioButton* item = child<HardwareGroup>("hardwareGroup")->item(model);
-    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(8, item->height() / 2));
+    selectModelIn(m_window.get(), model);
 }
 
 void WindowFixture::openPort(const QString& device) const {
-    child<QLineEdit>("deviceEdit")->setText(device);
-    QTest::mouseClick(child<QPushButton>("openButton"), Qt::LeftButton);
+    openPortIn(m_window.get(), device);
 }

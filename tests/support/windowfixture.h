@@ -13,6 +13,10 @@ class ScreenView;
 // A main window whose settings file and current directory live in a temporary folder, with
 // error boxes recorded instead of shown. Controls are reached by their object names, as UI
 // automation reaches them.
+// What a user does in a window: chooses a model under "Hardware", types a device and opens it.
+void selectModelIn(QWidget* window, int model);
+void openPortIn(QWidget* window, const QString& device);
+
 class WindowFixture {
 public:
     WindowFixture();
@@ -38,6 +42,8 @@ public:
     // What the view shows on screen, previews included.
     QImage shown() const;
     QString statusText() const;
+    // Where a control of the window is, in the window's own coordinates.
+    QRect placeOf(const QWidget* control) const;
     // The whole picture is in sight, in the middle of the room for it.
     bool viewShowsPictureWhole() const;
     void selectModel(int model) const;

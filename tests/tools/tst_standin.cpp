@@ -42,6 +42,10 @@ void TestStandIn::familyNames_data() {
     QTest::newRow("settings name") << "Tavro" << StandInFamily::NanoVnaH;
     QTest::newRow("F layout by settings name") << "F v2.2" << StandInFamily::NanoVnaF22;
     QTest::newRow("V2 has no model yet") << "V2" << StandInFamily::NanoVnaV2;
+    QTest::newRow("a settings name plays the firmware made for it") << "H 4" << StandInFamily::NanoVnaH4;
+    QTest::newRow("NanoVNA-X by its own name") << "x-h4" << StandInFamily::NanoVnaXH4;
+    QTest::newRow("SV6301A by settings name") << "SV6301A" << StandInFamily::Sv6301a;
+    QTest::newRow("tinyPFA by model number") << "10" << StandInFamily::TinyPfa;
 }
 
 void TestStandIn::familyNames() {
@@ -135,6 +139,22 @@ void TestStandIn::shellExchange_data() {
         << QByteArray(47, 'x') + "\r\n" + QByteArray(47, 'x') + "?\r\n" + p;
     QTest::newRow("NanoVNA-F: LF alone ends a line")
         << StandInFamily::NanoVnaF31 << "" << QByteArray("version\n") << "version\r\nversion?\r\n" + p;
+    // NanoVNA-X: CR or LF ends a line, the LF of CR LF is none of its own; no "refresh" on F072.
+    QTest::newRow("NanoVNA-X: LF alone ends a line")
+        << StandInFamily::NanoVnaXH4 << "" << QByteArray("version\n") << "version\r\n0.9.102\r\n" + p;
+    QTest::newRow("NanoVNA-X: CR LF is one line end")
+        << StandInFamily::NanoVnaXH << "0.9.90" << QByteArray("version\r\n") << "version\r\n0.9.90\r\n" + p;
+    QTest::newRow("NanoVNA-X H4 has the live screen")
+        << StandInFamily::NanoVnaXH4 << "" << QByteArray("refresh on\r") << "refresh on\r\n" + p;
+    QTest::newRow("NanoVNA-X on the 2.8-inch board has none")
+        << StandInFamily::NanoVnaXH << "" << QByteArray("refresh on\r") << "refresh on\r\nrefresh?\r\n" + p;
+    QTest::newRow("nor touch") << StandInFamily::NanoVnaXH << "" << QByteArray("touch 10 10\r")
+                               << "touch 10 10\r\ntouch?\r\n" + p;
+    QTest::newRow("SV4401A has no version command")
+        << StandInFamily::Sv4401a << "" << QByteArray("version\r") << "version\r\nversion?\r\n" + p;
+    // Its firmware's own texts are not known: nothing is made up.
+    QTest::newRow("tinyPFA refuses info")
+        << StandInFamily::TinyPfa << "" << QByteArray("info\r") << "info\r\ninfo?\r\n" + p;
     QTest::newRow("backspace takes back a character")
         << StandInFamily::NanoVnaH4 << "" << QByteArray("versionx\bx\x7f\r")
         << "versionx\b \bx\b \b\r\n1.2.46\r\n" + p;
@@ -182,6 +202,18 @@ void TestStandIn::infoText_data() {
                                     << "";
     QTest::newRow("NanoVNA-F v2.2") << StandInFamily::NanoVnaF22 << "NanoVNA-F"
                                     << "";
+    QTest::newRow("NanoVNA-X H4") << StandInFamily::NanoVnaXH4 << "Board: NanoVNA-H 4"
+                                  << "Version: 0.9.102 [p:401, IF:12k, ADC:384k, Lcd:480x320]";
+    QTest::newRow("NanoVNA-X 2.8 inch") << StandInFamily::NanoVnaXH << "Board: NanoVNA"
+                                        << "Version: 0.9.102 [p:101, IF:12k, ADC:192k, Lcd:320x240]";
+    QTest::newRow("NanoVNA-F V3") << StandInFamily::NanoVnaFV3 << "NanoVNA-F_V3"
+                                  << "";
+    QTest::newRow("SV4401A") << StandInFamily::Sv4401a << "SV4401A"
+                             << "";
+    QTest::newRow("SV6301A") << StandInFamily::Sv6301a << "SV6301A"
+                             << "";
+    QTest::newRow("JNCRadio VNA 3G") << StandInFamily::JncVna3g << "JNCRadio_VNA_3G"
+                                     << "";
 }
 
 void TestStandIn::infoText() {
@@ -202,11 +234,16 @@ void TestStandIn::infoText() {
     } else {
         QVERIFY(lines.contains(versionLine));
     }
+    // NanoVNA-X prints four lines, its maintainer's second.
+    if (standInFamilyInfo(family).firmware == FirmwareKind::NanoVnaX) {
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[1], QStringLiteral("NanoVNA-X maintainer: @momentics <momentics@gmail.com>"));
+    }
 
     FirmwareSetup without = setupFor(family);
     without.infoLines = QStringList();
     InstrumentFirmware silent(without);
-    if (family == StandInFamily::NanoVnaF31 || family == StandInFamily::NanoVnaF22)
+    if (standInFamilyInfo(family).firmware == FirmwareKind::NanoVnaF)
         QCOMPARE(feed(silent, "info\r"), QByteArray("info\r\ninfo?\r\nch> "));
 }
 
@@ -223,6 +260,16 @@ void TestStandIn::rawCapture_data() {
     QTest::newRow("NanoVNA-F v3.1 low byte first")
         << StandInFamily::NanoVnaF31 << "" << QByteArray("capture");
     QTest::newRow("NanoVNA-F v2.2 quadrants") << StandInFamily::NanoVnaF22 << "" << QByteArray("capture rle");
+    QTest::newRow("NanoVNA-X from 0.9.91 ignores an argument")
+        << StandInFamily::NanoVnaXH4 << "0.9.91" << QByteArray("capture rle");
+    QTest::newRow("tinySA Ultra 1.4-240 ignores an argument")
+        << StandInFamily::TinySaUltra << "tinySA4_v1.4-240-gf5d5bed" << QByteArray("capture rle");
+    QTest::newRow("tinyPFA ignores an argument") << StandInFamily::TinyPfa << "" << QByteArray("capture rle");
+    QTest::newRow("NanoVNA-F V3 low byte first") << StandInFamily::NanoVnaFV3 << "" << QByteArray("capture");
+    QTest::newRow("SV4401A, 1024 x 600 low byte first")
+        << StandInFamily::Sv4401a << "" << QByteArray("capture");
+    QTest::newRow("SV6301A") << StandInFamily::Sv6301a << "" << QByteArray("capture");
+    QTest::newRow("JNCRadio VNA 3G") << StandInFamily::JncVna3g << "" << QByteArray("capture");
 }
 
 void TestStandIn::rawCapture() {
@@ -252,6 +299,9 @@ void TestStandIn::compressedCapture_data() {
     QTest::newRow("NanoVNA-H 4, current firmware") << StandInFamily::NanoVnaH4 << "1.2.46";
     QTest::newRow("NanoVNA-H 2.8 inch, first firmware with rle") << StandInFamily::NanoVnaH << "1.2.38";
     QTest::newRow("newest build") << StandInFamily::NanoVnaH4 << "1.2.52";
+    QTest::newRow("NanoVNA-X 0.9.90, the last with rle") << StandInFamily::NanoVnaXH4 << "0.9.90";
+    QTest::newRow("NanoVNA-X 0.9.1, 2.8 inch") << StandInFamily::NanoVnaXH << "0.9.1";
+    QTest::newRow("tinySA Ultra 1.4-252") << StandInFamily::TinySaUltra << "tinySA4_v1.4-252-g2b4aa51";
 }
 
 void TestStandIn::compressedCapture() {

@@ -26,6 +26,8 @@ FirmwareSetup SetupFrom(const FakeInstrument::Options& o) {
     s.rowReadbackMs = o.rowReadbackMs;
     s.stalePrompt = o.stalePrompt;
     s.noScreenDump = o.noScreenDump;
+    s.noCard = o.noCard;
+    s.cardLengthError = o.cardLengthError;
     s.touchReadMs = o.touchReadMs;
     return s;
 }

@@ -34,6 +34,8 @@ public:
         qint64 cutAfter = -1;                 // hang up after sending this many bytes in all; -1: never
         bool stalePrompt = false;             // a leftover "ch> " ahead of the echo
         bool noScreenDump = false;            // firmware without the command: "capture?"
+        bool noCard = false;                  // the SD card slot is empty
+        int cardLengthError = 0;              // "sd_read" announces files this much too long
         bool silent = false;                  // hears every line and answers none (a sleeping instrument)
         qint64 stallAfter = -1;               // fall silent, line still up, after this many bytes in all
         quint32 seed = 1;                     // varies the traces of the built-in screen

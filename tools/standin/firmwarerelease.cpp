@@ -11,5 +11,5 @@ FirmwareRelease::FirmwareRelease(const QString& text) {
     m_major = match.captured(1).toInt();
     m_minor = match.captured(2).toInt();
     m_patch = match.captured(3).toInt();
-    m_valid = m_minor < 100 && m_patch < 100;
+    m_valid = m_minor < 1000 && m_patch < 1000;
 }

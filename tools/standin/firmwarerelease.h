@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <tuple>
 
-// A NanoVNA-D version as its firmware prints it: a number written into the source ("1.2.46"),
-// never a "v" or a git suffix. Builds between releases carry the number the source had then.
+// A NanoVNA-D or NanoVNA-X version as its firmware prints it: a number written into the source
+// ("1.2.46", "0.9.102"), never a "v" or a git suffix. Builds between releases carry the number
+// the source had then.
 class FirmwareRelease {
 public:
     explicit FirmwareRelease(const QString& text);
@@ -13,15 +15,16 @@ public:
     int major() const { return m_major; }
     int minor() const { return m_minor; }
     int patch() const { return m_patch; }
-    // The release number compared as one figure: 1.2.40 is 10240.
-    int number() const { return m_major * 10000 + m_minor * 100 + m_patch; }
+    bool atLeast(int major, int minor, int patch) const {
+        return m_valid && std::tie(m_major, m_minor, m_patch) >= std::tie(major, minor, patch);
+    }
 
     // "capture rle" answered compressed: from the build that first said 1.2.38.
-    bool sendsCompressedCapture() const { return m_valid && number() >= 10238; }
+    bool sendsCompressedCapture() const { return atLeast(1, 2, 38); }
     // The builds that paint a capture argument's text onto the screen and then send raw.
-    bool drawsCaptureArgument() const { return m_valid && number() >= 10217 && number() < 10238; }
+    bool drawsCaptureArgument() const { return atLeast(1, 2, 17) && !atLeast(1, 2, 38); }
     // "refresh on" pushes the display's changes.
-    bool hasLiveScreen() const { return m_valid && number() >= 10200; }
+    bool hasLiveScreen() const { return atLeast(1, 2, 0); }
 
 private:
     bool m_valid = false;

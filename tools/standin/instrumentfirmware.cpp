@@ -8,6 +8,8 @@
 #include "decode/types.h"
 #include "wireformats.h"
 
+#include <QRegularExpression>
+
 const QByteArray InstrumentFirmware::prompt = ShellWords::prompt;
 
 namespace {
@@ -33,6 +35,24 @@ int touchLongPressMs(const StandInFamilyInfo& family) {
     return family.firmware == FirmwareKind::TinySa ? 500 : 0;
 }
 
+// tinySA's "<project>_v1.4-252-g..." as one figure (1040252), 0 when it is not of that form.
+int tinySaBuild(const QString& version) {
+    static const QRegularExpression pattern(QStringLiteral("_v(\\d+)\\.(\\d+)-(\\d+)"));
+    const auto m = pattern.match(version);
+    if (!m.hasMatch())
+        return 0;
+    return (m.captured(1).toInt() * 100 + m.captured(2).toInt()) * 10000 + m.captured(3).toInt();
+}
+
+// NanoVNA-D's and NanoVNA-X's version line of "info", with the build's sweep and panel sizes.
+QString lcdVersionLine(const QString& version, bool f303, QSize size) {
+    return QStringLiteral("Version: %1 [p:%2, IF:12k, ADC:%3, Lcd:%4x%5]")
+        .arg(version, f303 ? QStringLiteral("401") : QStringLiteral("101"),
+             f303 ? QStringLiteral("384k") : QStringLiteral("192k"))
+        .arg(size.width())
+        .arg(size.height());
+}
+
 QByteArray lines(const QStringList& texts) {
     QByteArray out;
     for (const QString& t : texts)
@@ -49,7 +69,19 @@ InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, InstrumentScr
         throw PanelError(
             QStringLiteral("A NanoVNA-D prints its version as a number such as 1.2.46, not \"%1\"")
                 .arg(m_version));
+    if (m_family.firmware == FirmwareKind::NanoVnaX &&
+        (!m_parsedVersion.isValid() || m_parsedVersion.major() != 0 || m_parsedVersion.minor() != 9))
+        throw PanelError(
+            QStringLiteral("NanoVNA-X prints its version as a number such as 0.9.102, not \"%1\"")
+                .arg(m_version));
     initRegisters();
+    if (SdCard::hasCardCommands(m_family)) {
+        if (setup.noCard)
+            m_card.emplace(m_family);
+        else
+            m_card.emplace(m_family, m_screen.image(), builtInScreen(m_family, 7).image());
+        m_card->setLengthError(setup.cardLengthError);
+    }
 }
 
 InstrumentFirmware::InstrumentFirmware(const FirmwareSetup& setup, quint32 seed)
@@ -83,22 +115,26 @@ void append(InstrumentFirmware::Output& out, const QByteArray& bytes, double del
 } // namespace
 
 void InstrumentFirmware::receiveText(char c, Output& out) {
-    const bool onlyCrEndsLines = m_family.firmware != FirmwareKind::NanoVnaF;
-    if (onlyCrEndsLines) {
-        // NanoVNA-D and tinySA: CR ends a line; LF and every other control byte but backspace
-        // are dropped unechoed, and so is what does not fit the line buffer.
-        if (c != '\r' && c != '\b' && uchar(c) < 0x20)
-            return;
-        const int longest = m_family.firmware == FirmwareKind::TinySa ? 47 : 63;
-        if (c != '\r' && c != '\b' && c != '\x7f' && m_line.size() >= longest)
-            return;
-    } else {
-        // NanoVNA-F ends a line at CR or LF; the LF of a CR LF pair is not a line of its own.
+    const FirmwareKind kind = m_family.firmware;
+    const bool onlyCrEndsLines = kind == FirmwareKind::NanoVnaD || kind == FirmwareKind::TinySa;
+    if (!onlyCrEndsLines) {
+        // NanoVNA-F and NanoVNA-X end a line at CR or LF; the LF of a CR LF pair is not a line
+        // of its own.
         if (c == '\n' && m_lastWasCr) {
             m_lastWasCr = false;
             return;
         }
         m_lastWasCr = c == '\r';
+    }
+    if (kind != FirmwareKind::NanoVnaF) {
+        // NanoVNA-D, -X and tinySA drop every other control byte but backspace unechoed, and so
+        // what does not fit the line buffer.
+        const bool ends = c == '\r' || (!onlyCrEndsLines && c == '\n');
+        if (!ends && c != '\b' && uchar(c) < 0x20)
+            return;
+        const int longest = kind == FirmwareKind::TinySa ? 47 : 63;
+        if (!ends && c != '\b' && c != '\x7f' && m_line.size() >= longest)
+            return;
     }
     if (m_setup.stalePrompt && m_line.isEmpty())
         append(out, prompt);
@@ -184,10 +220,12 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
     m_commands << QString::fromLatin1(line);
     const QList<QByteArray> args = words.mid(1);
     const bool shellOfD = m_family.firmware != FirmwareKind::NanoVnaF;
+    // Only the firmwares with the live screen take remote touches.
+    const bool touches = shellOfD && hasLiveScreen();
     QVector<QRect> changed;
     if (command == ShellWords::info && !infoText().isEmpty()) {
         append(out, infoText());
-    } else if (command == ShellWords::version && shellOfD) {
+    } else if (command == ShellWords::version && shellOfD && m_family.board) {
         append(out, versionReply());
     } else if (command == ShellWords::capture && !m_setup.noScreenDump) {
         capture(args, out);
@@ -196,7 +234,7 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
             m_live = args[0] == "on";
         else
             append(out, "usage: refresh on|off\r\n");
-    } else if (command == ShellWords::touch && shellOfD) {
+    } else if (command == ShellWords::touch && touches) {
         bool xOk = false, yOk = false;
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
         if (xOk && yOk) {
@@ -205,12 +243,14 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
         } else {
             append(out, "usage: touch {X coordinate} {Y coordinate}\r\n");
         }
-    } else if (command == ShellWords::release && shellOfD) {
+    } else if (command == ShellWords::release && touches) {
         // Lifting the press changes nothing on the display: the mark stays as a record.
         bool xOk = false, yOk = false;
         const int x = args.value(0).toInt(&xOk), y = args.value(1).toInt(&yOk);
         for (const QPoint& p : m_touch.release(xOk && yOk ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt, m_nowMs))
             changed << m_screen.markTouch(p.x(), p.y());
+    } else if (SdCard::isCardCommand(command) && m_card) {
+        append(out, m_card->answer(command, args));
     } else if ((command == ShellWords::pause || command == ShellWords::resume) && shellOfD) {
         // The sweep stops or goes on; the stand-in's screen does not sweep between steps.
     } else {
@@ -222,16 +262,15 @@ void InstrumentFirmware::answer(const QByteArray& line, Output& out) {
 }
 
 void InstrumentFirmware::capture(const QList<QByteArray>& args, Output& out) {
-    if (!args.isEmpty() && m_family.firmware == FirmwareKind::NanoVnaD) {
-        if (args[0] == "rle" && m_parsedVersion.sendsCompressedCapture()) {
-            const auto c = StandInWire::compressedCapture(m_screen.image(), m_screen.palette());
-            append(out, c.head);
-            appendRows(c.rows, out);
-            return;
-        }
-        if (m_parsedVersion.drawsCaptureArgument())
-            m_screen.drawArgumentText(QString::fromLatin1(args.join(' ')));
+    if (!args.isEmpty() && compressesWithArgument()) {
+        const auto c = StandInWire::compressedCapture(m_screen.image(), m_screen.palette());
+        append(out, c.head);
+        appendRows(c.rows, out);
+        return;
     }
+    if (!args.isEmpty() && m_family.firmware == FirmwareKind::NanoVnaD &&
+        m_parsedVersion.drawsCaptureArgument())
+        m_screen.drawArgumentText(QString::fromLatin1(args.join(' ')));
     appendRows(StandInWire::splitRows(rawFrame(), 2 * m_family.frame.width), out);
 }
 
@@ -286,11 +325,34 @@ PushTrailer InstrumentFirmware::pushTrailer() const {
 }
 
 bool InstrumentFirmware::hasLiveScreen() const {
-    return m_family.firmware == FirmwareKind::TinySa ||
-           (m_family.firmware == FirmwareKind::NanoVnaD && m_parsedVersion.hasLiveScreen());
+    switch (m_family.firmware) {
+    case FirmwareKind::TinySa:
+        return m_family.board != nullptr; // not known of the tinyPFA
+    case FirmwareKind::NanoVnaD:
+        return m_parsedVersion.hasLiveScreen();
+    case FirmwareKind::NanoVnaX:
+        return m_family.frame.width >= 480; // the F072 build has no remote desktop
+    default:
+        return false;
+    }
+}
+
+bool InstrumentFirmware::compressesWithArgument() const {
+    switch (m_family.firmware) {
+    case FirmwareKind::NanoVnaD:
+        return m_parsedVersion.sendsCompressedCapture();
+    case FirmwareKind::NanoVnaX: // from 0.9.91 the argument is ignored
+        return m_parsedVersion.patch() >= 1 && m_parsedVersion.patch() <= 90;
+    case FirmwareKind::TinySa: // reported of the Ultra from 1.4-252 on
+        return m_family.family == StandInFamily::TinySaUltra && tinySaBuild(m_version) >= 1040252;
+    default:
+        return false;
+    }
 }
 
 QByteArray InstrumentFirmware::infoText() const {
+    if (!m_family.board)
+        return {};
     const QString board = QString::fromLatin1(m_family.board);
     const QSize size = m_screen.image().size();
     const bool f303 = m_family.frame.width >= 480;
@@ -300,17 +362,18 @@ QByteArray InstrumentFirmware::infoText() const {
                                  ? QStringLiteral("Platform: STM32F303xC Analog & DSP")
                                  : QStringLiteral("Platform: STM32F072xB Entry Level Medium Density devices");
     switch (m_family.firmware) {
+    case FirmwareKind::NanoVnaX:
+        return lines({QStringLiteral("Board: ") + board,
+                      QStringLiteral("NanoVNA-X maintainer: @momentics <momentics@gmail.com>"),
+                      lcdVersionLine(m_version, f303, size),
+                      QStringLiteral("Build Time: Jan 12 2026 - 18:40:02")});
     case FirmwareKind::NanoVnaD:
         return lines({QStringLiteral("Board: ") + board,
                       QStringLiteral("2019-2024 Copyright @DiSlord (based on @edy555 source)"),
                       QStringLiteral("Licensed under GPL."),
                       QStringLiteral("  https://github.com/DiSlord/NanoVNA-D"),
                       QStringLiteral("Donate support:"), QStringLiteral("  WebMoney: Z313822869119"),
-                      QStringLiteral("Version: %1 [p:%2, IF:12k, ADC:%3, Lcd:%4x%5]")
-                          .arg(m_version, f303 ? QStringLiteral("401") : QStringLiteral("101"),
-                               f303 ? QStringLiteral("384k") : QStringLiteral("192k"))
-                          .arg(size.width())
-                          .arg(size.height()),
+                      lcdVersionLine(m_version, f303, size),
                       QStringLiteral("Build Time: Aug 19 2025 - 20:16:44"), architecture, platform});
     case FirmwareKind::TinySa:
         return lines(
@@ -324,13 +387,8 @@ QByteArray InstrumentFirmware::infoText() const {
              f303 ? QStringLiteral("Port Info: Advanced kernel mode")
                   : QStringLiteral("Port Info: Preemption through NMI"),
              platform});
-    case FirmwareKind::NanoVnaF: {
-        const QStringList own = m_family.family == StandInFamily::NanoVnaF31
-                                    ? QStringList{QStringLiteral("NanoVNA-F V3"), QStringLiteral("DEEPELEC"),
-                                                  QStringLiteral("Firmware 2023-06-12")}
-                                    : QStringList{QStringLiteral("NanoVNA-F"), QStringLiteral("HW V2.2")};
-        return lines(m_setup.infoLines.value_or(own));
-    }
+    case FirmwareKind::NanoVnaF:
+        return lines(m_setup.infoLines.value_or(board.split(QLatin1Char('\n'))));
     case FirmwareKind::V2Binary:
         break;
     }

@@ -6,6 +6,7 @@
 #include "firmwarerelease.h"
 #include "instrumentscreen.h"
 #include "remotetouch.h"
+#include "sdcard.h"
 #include "standinfamily.h"
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ struct FirmwareSetup {
     double rowReadbackMs = 0; // read-back time before each row of a capture
     bool stalePrompt = false; // a leftover "ch> " ahead of each echoed line
     bool noScreenDump = false;
+    bool noCard = false;     // the card slot is empty
+    int cardLengthError = 0; // see SdCard::setLengthError
     // How long the UI takes to read a remote touch; negative: the family's own pace.
     double touchReadMs = -1;
 };
@@ -58,6 +61,8 @@ public:
     Output liveStep();
 
     const InstrumentScreen& screen() const { return m_screen; }
+    // The SD card, for families whose firmware has the commands.
+    const std::optional<SdCard>& card() const { return m_card; }
     const StandInFamilyInfo& family() const { return m_family; }
     const QString& versionText() const { return m_version; }
     // The pixel bytes of a raw capture of the current screen.
@@ -77,6 +82,7 @@ private:
     QByteArray infoText() const;
     QByteArray versionReply() const;
     bool hasLiveScreen() const;
+    bool compressesWithArgument() const;
     void initRegisters();
 
     FirmwareSetup m_setup;
@@ -92,5 +98,6 @@ private:
     int m_liveSteps = 0;
     QStringList m_commands;
     RemoteTouch m_touch;
+    std::optional<SdCard> m_card;
     double m_nowMs = 0;
 };

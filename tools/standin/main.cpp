@@ -62,16 +62,18 @@ int main(int argc, char* argv[]) {
     p.addHelpOption();
     p.addOptions({
         {{QStringLiteral("m"), QStringLiteral("model"), QStringLiteral("family")},
-         QStringLiteral("Instrument: %1; or a model number 0 to 4 (0 NanoVNA-F v3.1, 1 NanoVNA-F v2.2, "
-                        "2 NanoVNA-H 4, 3 NanoVNA-H 2.8\", 4 tinySA) or its settings name.")
-             .arg(standInFamilyNames().join(QStringLiteral(", "))),
+         QStringLiteral("Instrument: %1; or a model number 0 to %2 of the app's table or its settings name.")
+             .arg(standInFamilyNames().join(QStringLiteral(", ")))
+             .arg(modelCount() - 1),
          QStringLiteral("name"),
          QStringLiteral("0")},
         {QStringLiteral("firmware"),
-         QStringLiteral("Firmware version to report (NanoVNA-D: a number such as \"1.2.46\", \"1.2.29\", "
-                        "\"1.0.45\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). \"capture rle\" is compressed "
-                        "from NanoVNA-D 1.2.38 on; 1.2.17 to 1.2.37 draw the argument on the screen; live "
-                        "screen from 1.2.00."),
+         QStringLiteral(
+             "Firmware version to report (NanoVNA-D: a number such as \"1.2.46\", \"1.2.29\", "
+             "\"1.0.45\"; NanoVNA-X: \"0.9.90\", \"0.9.102\"; tinySA: \"tinySA_v1.4-240-gf5d5bed\"). "
+             "\"capture rle\" is compressed from NanoVNA-D 1.2.38 on, by NanoVNA-X 0.9.1 to 0.9.90 "
+             "and by the tinySA Ultra from tinySA4_v1.4-252; NanoVNA-D 1.2.17 to 1.2.37 draw the "
+             "argument on the screen; live screen from NanoVNA-D 1.2.00 and on NanoVNA-X's H4 build."),
          QStringLiteral("version")},
         {QStringLiteral("no-info"), QStringLiteral("NanoVNA-F: answer \"info?\" as firmware without it.")},
         {QStringLiteral("byte-rate"),
@@ -98,6 +100,14 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("stale-prompt"), QStringLiteral("Send a leftover \"ch> \" before each answer.")},
         {QStringLiteral("no-screen-dump"),
          QStringLiteral("Answer \"capture?\" like firmware without the command.")},
+        {QStringLiteral("no-card"),
+         QStringLiteral("Start with the SD card slot empty (NanoVNA-D/-H, tinySA Ultra).")},
+        {QStringLiteral("sd-length-error"),
+         QStringLiteral("\"sd_read\" announces each file this many bytes longer (negative: shorter) than "
+                        "it sends."),
+         QStringLiteral("n")},
+        {QStringLiteral("stall"),
+         QStringLiteral("Fall silent, line still up, after sending this many bytes."), QStringLiteral("n")},
         {QStringLiteral("link"), QStringLiteral("Also make this symlink to the device."),
          QStringLiteral("path")},
     });
@@ -121,6 +131,9 @@ int main(int argc, char* argv[]) {
         o.cutAfter = ParseCount(p, QStringLiteral("cut"), -1);
         o.stalePrompt = p.isSet(QStringLiteral("stale-prompt"));
         o.noScreenDump = p.isSet(QStringLiteral("no-screen-dump"));
+        o.noCard = p.isSet(QStringLiteral("no-card"));
+        o.cardLengthError = p.value(QStringLiteral("sd-length-error")).toInt();
+        o.stallAfter = ParseCount(p, QStringLiteral("stall"), -1);
 
         FakeInstrument instrument(o);
         instrument.Start();

@@ -18,12 +18,20 @@ enum class StandInFamily {
     TinySaUltra,
     NanoVnaV2,
     LiteVna,
+    NanoVnaXH4,
+    NanoVnaXH,
+    NanoVnaFV3,
+    Sv4401a,
+    Sv6301a,
+    JncVna3g,
+    TinyPfa,
 };
 
 // Whose firmware answers on the wire; it decides the shell's texts and what it can do.
 enum class FirmwareKind {
-    NanoVnaF, // text shell, no info/version texts of the D kind, raw capture only
-    NanoVnaD, // NanoVNA-D / -H: Board and Version lines, "capture rle" from 1.2.40 on
+    NanoVnaF, // a plain text shell (NanoVNA-F, SV, JNCRadio): "info" lines, raw capture only
+    NanoVnaD, // NanoVNA-D / -H: Board and Version lines, "capture rle" from 1.2.38 on
+    NanoVnaX, // NanoVNA-X: D's board line, its own 0.9.x numbers and shell
     TinySa,   // model line first, "tinySA_v..." version
     V2Binary, // NanoVNA V2 / LiteVNA: no shell, a binary register protocol
 };
@@ -34,9 +42,12 @@ struct StandInFamilyInfo {
     const char* caption;
     FirmwareKind firmware;
     FrameFormat frame;        // byte order and layout of a raw capture
-    std::optional<int> model; // index in the app's model table, where it has one
-    const char* board;        // NanoVNA-D "Board:" text, or the tinySA model line
+    const char* appModel;     // the settings name of the app's model, nullptr where none
+    // NanoVNA-D "Board:" text, the tinySA model line, or a plain shell's "info" lines (split at
+    // '\n'); nullptr where the firmware's texts are not known and the stand-in refuses "info".
+    const char* board;
     const char* defaultVersion;
+    std::optional<int> model = std::nullopt; // index in the app's model table, where it has one
 };
 
 const StandInFamilyInfo& standInFamilyInfo(StandInFamily family);

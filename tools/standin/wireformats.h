@@ -17,7 +17,8 @@ namespace StandInWire {
 // c + 1 bytes, -1..-127 repeats the next byte 1 - c times.
 QByteArray packBitsRow(const uchar* indices, int count);
 
-// "capture rle" from NanoVNA-D 1.2.40 on, split where the firmware pauses to read back a row.
+// "capture rle" from NanoVNA-D 1.2.38 on (NanoVNA-X to 0.9.90, tinySA Ultra from 1.4-252),
+// split where the firmware pauses to read back a row.
 struct CompressedCapture {
     QByteArray head;              // 'B' 'M', u16 w, u16 h, u8 8, u8 1, u16 64, 32 RGB565 big-endian
     std::vector<QByteArray> rows; // each: u16 n, then n bytes of PackBits

@@ -4,7 +4,8 @@
 # the bash-completion package loads it on demand from share/bash-completion/completions.
 
 # The names -m takes, as in the settings file; the program accepts them in any letter case.
-_panelsnap_model_names=("F v3.1" "F v2.2" "H 4" "Tavro" "tinySA" "tinySA Ultra" "V2" "auto")
+_panelsnap_model_names=("F v3.1" "F v2.2" "H 4" "Tavro" "tinySA" "tinySA Ultra" "V2" "SV4401A" "SV6301A"
+    "JNCRadio VNA 3G" "tinyPFA" "auto")
 
 # Fills COMPREPLY with the words of "$@" that start with $cur, in any letter case. Words with
 # spaces are escaped, unless the user opened a quote: then readline closes it.
@@ -79,7 +80,7 @@ _panelsnap() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "capture ports serve record" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "capture files ports serve record" -- "$cur")
         fi
         return
     fi
@@ -90,6 +91,7 @@ _panelsnap() {
     ports) options="--probe --help" ;;
     serve) options="--port --model --listen --token --view-only --cert --key --help" ;;
     record) options="--port --model --output --seconds --scale --invert --help" ;;
+    files) options="--port --output --yes --help" ;;
     *) return ;;
     esac
 
@@ -103,7 +105,9 @@ _panelsnap() {
         return
         ;;
     -o | --output)
-        if [ "$command" = record ]; then
+        if [ "$command" = files ]; then
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        elif [ "$command" = record ]; then
             _panelsnap_files gif webp
         else
             _panelsnap_files png jpg jpeg bmp
@@ -127,7 +131,15 @@ _panelsnap() {
         return
         ;;
     esac
-    # No command takes words of its own, so anything typed here is an option.
+    # Only "files" takes words of its own: first what to do; the names are on the instrument.
+    if [ "$command" = files ] && [[ $cur != -* ]]; then
+        local word
+        for word in "${COMP_WORDS[@]:2:cword-2}"; do
+            case $word in list | get | rm) return ;; esac
+        done
+        mapfile -t COMPREPLY < <(compgen -W "list get rm" -- "$cur")
+        return
+    fi
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 
