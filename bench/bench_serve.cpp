@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QMutex>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -91,6 +92,14 @@ struct Figures {
     int updates = 0;
 };
 
+// Serves events for `ms`, sleeping while there are none, so the thread's CPU time is what the
+// work took rather than a polling loop's.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 Figures runWith(int viewerCount) {
     FakeInstrument::Options options;
     options.family = StandInFamily::NanoVnaH4;
@@ -132,7 +141,7 @@ Figures runWith(int viewerCount) {
     // Until every viewer is there and live has settled.
     const auto settle = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < settle && (server.viewerCount() < viewerCount || pushes.size() < 20))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        runEventsFor(10);
     pushes.clear();
     pushedBytes = 0;
     {
@@ -142,15 +151,11 @@ Figures runWith(int viewerCount) {
     }
     const double cpuStart = threadCpuSeconds();
     const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(SecondsPerRun);
-    while (Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEventsFor(SecondsPerRun * 1000);
     const double cpu = threadCpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     vna.SetLivePaused(true);
-    const auto drain = Clock::now() + std::chrono::milliseconds(300);
-    while (Clock::now() < drain)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEventsFor(300);
 
     Figures f;
     std::vector<double> latencies;

@@ -4,7 +4,6 @@
 void PictureHistory::push(std::unique_ptr<HistoryStep> step) {
     m_steps.erase(m_steps.begin() + m_index, m_steps.end());
     step->redo();
-    step->m_serial = m_nextSerial++;
     m_steps.push_back(std::move(step));
     while (count() > stepLimit || (count() > 1 && bytes() > byteLimit))
         m_steps.erase(m_steps.begin());
@@ -27,7 +26,6 @@ void PictureHistory::redo() {
 
 void PictureHistory::clear() {
     m_steps.clear();
-    m_exportedBelow = m_nextSerial;
     setIndex(0);
 }
 
@@ -43,19 +41,24 @@ qint64 PictureHistory::bytes() const {
 }
 
 void PictureHistory::markExported() {
-    m_exportedBelow = m_nextSerial;
+    for (int i = m_index - 1; i >= 0; --i) {
+        HistoryStep& s = *m_steps[size_t(i)];
+        if (s.kind() == HistoryStep::Kind::Replace)
+            break; // what came before is on another picture, which did not go out
+        s.m_exported = true;
+    }
 }
 
-bool PictureHistory::hasUnexportedMarks() const {
-    // Marks made before the picture was last replaced are not on it any more.
+PictureHistory::Unexported PictureHistory::unexportedMarks() const {
+    bool earlier = false;
     for (int i = m_index - 1; i >= 0; --i) {
         const HistoryStep& s = *m_steps[size_t(i)];
         if (s.kind() == HistoryStep::Kind::Replace)
-            return false;
-        if (s.kind() == HistoryStep::Kind::Mark && s.m_serial >= m_exportedBelow)
-            return true;
+            earlier = true;
+        else if (s.kind() == HistoryStep::Kind::Mark && !s.m_exported)
+            return earlier ? Unexported::OnEarlierPicture : Unexported::OnPicture;
     }
-    return false;
+    return Unexported::None;
 }
 
 void PictureHistory::setIndex(int index) {

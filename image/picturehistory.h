@@ -24,7 +24,7 @@ public:
 private:
     friend class PictureHistory;
     Kind m_kind;
-    quint64 m_serial = 0;
+    bool m_exported = false; // the picture went out (saved, copied, dragged) with this step in it
 };
 
 // The undo history of the picture, bounded by its step count and by the memory its steps hold:
@@ -55,8 +55,11 @@ public:
 
     // The picture as it stands went out whole (saved, copied, dragged): its marks are safe.
     void markExported();
-    // Marks on the picture as it stands, made since it last went out.
-    bool hasUnexportedMarks() const;
+    // Where marks are that never went out: closing would lose them. An earlier picture, one a
+    // new picture replaced, is still brought back by undo.
+    enum class Unexported { None, OnPicture, OnEarlierPicture };
+    Unexported unexportedMarks() const;
+    bool hasUnexportedMarks() const { return unexportedMarks() != Unexported::None; }
 
 signals:
     void indexChanged(int index);
@@ -66,6 +69,4 @@ private:
 
     std::vector<std::unique_ptr<HistoryStep>> m_steps;
     int m_index = 0;
-    quint64 m_nextSerial = 1;
-    quint64 m_exportedBelow = 1; // steps from this serial on were made after the last export
 };

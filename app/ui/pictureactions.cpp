@@ -232,14 +232,23 @@ bool PictureActions::saveAs() {
 }
 
 bool PictureActions::mayClose() {
-    if (!m_picture->history()->hasUnexportedMarks())
+    using Unexported = PictureHistory::Unexported;
+    const Unexported unsaved = m_picture->history()->unexportedMarks();
+    if (unsaved == Unexported::None)
         return true;
+    const bool here = unsaved == Unexported::OnPicture;
+    // Saving now would write the picture shown, not the earlier one that holds the marks.
     QMessageBox ask(QMessageBox::Question, QStringLiteral("PanelSnap"),
-                    QStringLiteral("The marks on the picture have not been saved."),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
+                    here ? QStringLiteral("The marks on the picture have not been saved.")
+                         : QStringLiteral("Marks on an earlier picture have not been saved."),
+                    here ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+                         : QMessageBox::Discard | QMessageBox::Cancel,
+                    m_window);
     ask.setObjectName(QStringLiteral("unsavedMarksQuestion"));
-    ask.setInformativeText(QStringLiteral("Save the picture before closing?"));
-    ask.setDefaultButton(QMessageBox::Save);
+    ask.setInformativeText(here ? QStringLiteral("Save the picture before closing?")
+                                : QStringLiteral("Undo (Ctrl+Z) brings that picture back to save it. "
+                                                 "Close and lose it?"));
+    ask.setDefaultButton(here ? QMessageBox::Save : QMessageBox::Cancel);
     switch (ask.exec()) {
     case QMessageBox::Discard:
         return true;

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -450,6 +451,11 @@ private slots:
             << QStringList{"draw", "copy", "text"} << int(B::Discard) << true;
         QTest::newRow("a mark moved after a copy, cancel")
             << QStringList{"draw", "copy", "move"} << int(B::Cancel) << false;
+        // Undo would bring the marked picture back: closing must not lose it unasked.
+        QTest::newRow("marks under a pasted picture, cancel")
+            << QStringList{"draw", "paste"} << int(B::Cancel) << false;
+        QTest::newRow("marks under a pasted picture that was saved, discard")
+            << QStringList{"draw", "paste", "save"} << int(B::Discard) << true;
     }
     void closingWithUnsavedMarks() {
         QFETCH(QStringList, done);
@@ -472,6 +478,13 @@ private slots:
                 key(QKeySequence(Qt::CTRL | Qt::Key_S));
             if (step == QLatin1String("undo"))
                 key(QKeySequence(Qt::CTRL | Qt::Key_Z));
+            if (step == QLatin1String("paste")) {
+                QImage pasted(320, 240, QImage::Format_RGB32);
+                pasted.fill(Qt::darkGreen);
+                QGuiApplication::clipboard()->setImage(pasted);
+                key(QKeySequence(Qt::CTRL | Qt::Key_V));
+                QCOMPARE(picture()->markCount(), 0);
+            }
         }
         const QString saved = m_fx->path(QStringLiteral("closing.png"));
         const bool saveCancelled = done.contains(QStringLiteral("cancel save"));

@@ -154,10 +154,17 @@ private slots:
         QVERIFY(!history->hasUnexportedMarks());
         paintSquare(picture, 1);
         QVERIFY(history->hasUnexportedMarks());
+        // A new picture does not make the marks under it safe: undo would bring them back.
+        using U = PictureHistory::Unexported;
         picture.replaceImage(blank());
-        QVERIFY(!history->hasUnexportedMarks());
+        QCOMPARE(history->unexportedMarks(), U::OnEarlierPicture);
+        history->markExported(); // the new picture went out, not the marked one
+        QCOMPARE(history->unexportedMarks(), U::OnEarlierPicture);
         history->undo();
-        QVERIFY(history->hasUnexportedMarks());
+        QCOMPARE(history->unexportedMarks(), U::OnPicture);
+        history->markExported();
+        history->redo();
+        QCOMPARE(history->unexportedMarks(), U::None);
     }
 
     void inversionFollowsUndo() {
