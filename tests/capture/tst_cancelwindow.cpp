@@ -6,6 +6,7 @@
 #include "fake_instrument.h"
 #include "image/picture.h"
 #include "standinfamily.h"
+#include "support/heardstandin.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -33,9 +34,7 @@ private slots:
         FakeInstrument::Options options;
         options.family = StandInFamily::TinySa;
         options.byteRate = 100000; // a 153,600-byte screen in about 1.5 s
-        m_vna = std::make_unique<FakeInstrument>(options);
-        m_vna->Start();
-        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        m_vna = startHeardStandIn(options, &m_heard);
         m_fx = std::make_unique<WindowFixture>();
         m_fx->writeIni("[COM]\r\nIdentify=0\r\n[VNA type]\r\nType=tinySA\r\n[Picture]\r\nResize=0\r\n");
         m_fx->create();

@@ -6,6 +6,7 @@
 #include "capture/v2frameparser.h"
 #include "fake_instrument.h"
 #include "standinfamily.h"
+#include "support/heardstandin.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -36,9 +37,7 @@ class TestCaptureCancel : public QObject {
         FakeInstrument::Options options;
         options.family = family;
         options.byteRate = byteRate;
-        m_vna = std::make_unique<FakeInstrument>(options);
-        m_vna->Start();
-        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        m_vna = startHeardStandIn(options, &m_heard);
         m_session->setModel(modelOf(family));
         SerialSettings settings;
         settings.device = m_vna->DevicePath();
