@@ -116,9 +116,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen capture for NanoVNA and tinySA ins
 set(CPACK_PACKAGE_DESCRIPTION
   "PanelSnap fetches the screen of a NanoVNA vector network analyser or a tinySA\n\
 spectrum analyser over its USB serial port, pixel for pixel, mirrors it live,\n\
-lets you mark it up and saves it as a picture. A command line captures from\n\
-scripts. A udev rule gives the logged-in user access to the instruments without\n\
-joining the dialout group.")
+lets you mark it up and saves it as a picture. It records the live screen\n\
+as GIF or WebP, serves it to browsers on the network behind a key, and\n\
+fetches the screenshots the instrument saved on its SD card. A command line\n\
+does the same from scripts. A udev rule gives the logged-in user access to\n\
+the instruments without joining the dialout group.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

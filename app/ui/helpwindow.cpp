@@ -43,6 +43,13 @@ a drag slides over it, and the right button gives a long press. Other firmware i
 again, without touch. F6 again, <b>Get screenshot</b>, another model or closing the port ends Live;
 the last picture stays to mark up, copy and save.</p>
 
+<h2>Recording and sharing</h2>
+<p>While Live runs, <b>Record</b> (F7) records the screen into an animated GIF or WebP
+(<i>[Picture] Animation=</i>) in the quick-save folder, and Ctrl+F7 saves the last 30 seconds, which are
+always kept. The box beside them captures and quick-saves the screen every so many seconds while
+the port is open. <b>Share</b>, at the left of the status bar, serves the live screen to browsers: the
+link, with its key, goes to the clipboard; whoever has it sees the screen and may touch it.</p>
+
 <h2>The instrument's own screenshots</h2>
 <p>NanoVNA-D / -H and the tinySA Ultra save screenshots (and .s1p, .s2p or .csv traces) on their SD
 card. <b>Instrument files...</b>, in the status bar, lists them with their size and the date their name

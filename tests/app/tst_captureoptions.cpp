@@ -7,6 +7,7 @@
 #include "decode/models.h"
 #include "decode/types.h"
 #include "fake_instrument.h"
+#include "support/programrun.h"
 #include "standinfamily.h"
 
 #include <QDir>
@@ -17,11 +18,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 CaptureFailure failure(CaptureFailure::Reason reason, qint64 received = 0, qint64 expected = 0) {
     CaptureFailure f{reason, QStringLiteral("/dev/ttyACM0")};
@@ -48,19 +45,8 @@ class TestCaptureOptions : public QObject {
     // Runs panelsnap in the temporary folder, without a display; the stand-in answers from this
     // test's event loop meanwhile.
     void run(const QStringList& arguments, Run& result) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir->path());
-        process.start(QStringLiteral(PANELSNAP_EXECUTABLE), arguments);
-        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 30000);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+        result = runWithoutDisplay(QStringLiteral(PANELSNAP_EXECUTABLE), arguments, m_dir->path());
+        QVERIFY2(result.finished, "panelsnap did not finish");
     }
 
     QStringList filesLeft() const {

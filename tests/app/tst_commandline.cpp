@@ -6,6 +6,7 @@
 #include "decode/models.h"
 #include "decode/types.h"
 #include "fake_instrument.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -25,11 +26,7 @@ namespace {
 
 constexpr int runTimeoutMs = 30000;
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 // Root may write anywhere; a child that is to meet a folder it cannot write gives up that
 // right for good, before it runs the program (the bounding set survives exec).
@@ -71,22 +68,9 @@ class TestCommandLine : public QObject {
 
     // Runs panelsnap in the temporary folder with neither DISPLAY nor QT_QPA_PLATFORM set.
     void run(const QStringList& arguments, Run& result, bool readOnlyWorld = false) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_dir->path());
-        if (readOnlyWorld)
-            process.setChildProcessModifier(withoutFileOverride);
-        process.start(QStringLiteral(PANELSNAP_EXECUTABLE), arguments);
-        QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-        // Not waitForFinished: the stand-in needs this event loop to answer.
-        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, runTimeoutMs);
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        result.exitCode = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
+        result = runWithoutDisplay(QStringLiteral(PANELSNAP_EXECUTABLE), arguments, m_dir->path(), runTimeoutMs,
+                                   readOnlyWorld ? std::function<void()>(withoutFileOverride) : nullptr);
+        QVERIFY2(result.finished, "panelsnap did not finish");
     }
 
     QStringList filesLeft() const {

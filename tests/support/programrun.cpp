@@ -6,13 +6,15 @@
 #include <QTimer>
 
 ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, const QString& folder,
-                             int timeoutMs) {
+                             int timeoutMs, const std::function<void()>& inChild) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     ProgramRun run;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // What a run of the program gave back.
 struct ProgramRun {
@@ -14,6 +15,7 @@ struct ProgramRun {
 };
 
 // Runs the program in `folder` without a display, as a script over ssh does, keeping this
-// process's event loop running meanwhile so a stand-in in it can answer.
+// process's event loop running meanwhile so a stand-in in it can answer. `inChild` runs in the
+// child before the program starts.
 ProgramRun runWithoutDisplay(const QString& program, const QStringList& arguments, const QString& folder,
-                             int timeoutMs = 30000);
+                             int timeoutMs = 30000, const std::function<void()>& inChild = {});
