@@ -3,11 +3,13 @@
 
 #include "capture/instrumentprobe.h"
 #include "capture/seriallink.h"
+#include "capture/shellwords.h"
 #include "decode/models.h"
 #include "decode/types.h"
 
 #include <QEventLoop>
 #include <QSerialPortInfo>
+#include <algorithm>
 
 QList<SerialPortEntry> availableSerialPorts() {
     QList<SerialPortEntry> ports;
@@ -55,6 +57,27 @@ QString instrumentFromUsb(const UsbDescriptor& usb) {
     if (guess.family != InstrumentFamily::Unknown)
         return familyName(guess.family);
     return {};
+}
+
+QList<PortChoice> portChoices(const QList<SerialPortEntry>& ports) {
+    QList<PortChoice> choices;
+    for (const SerialPortEntry& port : ports) {
+        PortChoice choice;
+        choice.device = port.device;
+#ifdef Q_OS_WIN
+        // The box holds "COM3", as Windows users name it; the link adds the "\\.\" again.
+        if (choice.device.startsWith(QLatin1String("\\\\.\\")))
+            choice.device = choice.device.mid(4);
+#endif
+        // Any instrument's ids count, whatever the descriptor's strings say.
+        choice.instrument = port.usb.hasIds && isInstrumentUsbId(port.usb.vendorId, port.usb.productId);
+        choice.caption = instrumentFromUsb(port.usb);
+        if (choice.caption.isEmpty())
+            choice.caption = port.usb.product.trimmed();
+        choices << choice;
+    }
+    std::stable_partition(choices.begin(), choices.end(), [](const PortChoice& c) { return c.instrument; });
+    return choices;
 }
 
 QString portLine(const SerialPortEntry& port) {

@@ -12,6 +12,17 @@ struct SerialPortEntry {
     UsbDescriptor usb;
 };
 
+// A port as the window's lists offer it.
+struct PortChoice {
+    QString device;  // what the device box shows and the settings keep
+    QString caption; // what it is: the instrument the USB descriptor names, else its product
+    bool instrument = false;
+
+    bool operator==(const PortChoice& other) const {
+        return device == other.device && caption == other.caption && instrument == other.instrument;
+    }
+};
+
 QList<SerialPortEntry> availableSerialPorts();
 
 // The first port whose USB descriptor names an instrument; empty when none does.
@@ -25,6 +36,9 @@ QString noInstrumentMessage(const QList<SerialPortEntry>& ports);
 
 // "NanoVNA-H 4", a family name where the descriptor leaves the model open, or empty.
 QString instrumentFromUsb(const UsbDescriptor& usb);
+
+// The ports to offer, instruments first, each group in the system's order.
+QList<PortChoice> portChoices(const QList<SerialPortEntry>& ports);
 
 // One line of `panelsnap ports`: device, VID:PID, product and instrument, tab-separated, with
 // "-" for what is not known.

@@ -7,8 +7,9 @@
 #include "decode/types.h"
 
 #include <QEventLoop>
-#include <algorithm>
 #include <QLocale>
+#include <QScopeGuard>
+#include <algorithm>
 
 namespace {
 // A reply given up may still be on its way: at most the largest screen, at the link's rate.
@@ -32,6 +33,7 @@ CaptureSession::CaptureSession(QObject* parent) : QObject(parent), m_probe(m_lin
     connect(&m_link, &SerialLink::opened, this, &CaptureSession::opened);
     connect(&m_link, &SerialLink::closed, this, &CaptureSession::closed);
     connect(&m_link, &SerialLink::disconnected, this, [this] {
+        const auto tell = qScopeGuard([this] { tellUnderWay(); });
         const bool wasLive = isLive();
         m_probe.cancel();
         m_stallTimer.stop();
@@ -79,12 +81,14 @@ void CaptureSession::open(const SerialSettings& settings) {
 }
 
 void CaptureSession::close() {
+    const auto tell = qScopeGuard([this] { tellUnderWay(); });
     if (!m_link.isOpen()) {
         m_state = State::Closed;
         return;
     }
     const bool wasLive = isLive();
-    const bool flowing = m_state != State::Idle && m_state != State::Draining && m_state != State::Identifying;
+    const bool flowing =
+        m_state != State::Idle && m_state != State::Draining && m_state != State::Identifying;
     m_probe.cancel();
     m_stallTimer.stop();
     if (m_state == State::LivePushes) {
@@ -155,7 +159,29 @@ bool CaptureSession::isCapturing() const {
            m_next != Next::Nothing;
 }
 
+bool CaptureSession::captureUnderWay() const {
+    return m_state == State::Capturing || m_state == State::LiveStarting || m_next != Next::Nothing;
+}
+
+void CaptureSession::cancelCapture() {
+    if (!captureUnderWay())
+        return;
+    // Quieting drains what is still coming; a request not yet sent is simply dropped.
+    leaveFlow(Next::Nothing);
+    emit progress(0, 0);
+    emit captureCancelled();
+}
+
+void CaptureSession::tellUnderWay() {
+    const bool underWay = captureUnderWay();
+    if (underWay == m_underWayTold)
+        return;
+    m_underWayTold = underWay;
+    emit captureUnderWayChanged(underWay);
+}
+
 void CaptureSession::leaveFlow(Next next) {
+    const auto tell = qScopeGuard([this] { tellUnderWay(); });
     if (!m_link.isOpen()) {
         if (next != Next::Nothing)
             reportProblem({CaptureFailure::Reason::PortNotOpen});
@@ -217,6 +243,7 @@ void CaptureSession::onQuiet() {
 }
 
 void CaptureSession::proceed() {
+    const auto tell = qScopeGuard([this] { tellUnderWay(); });
     const Next next = std::exchange(m_next, Next::Nothing);
     if (next == Next::Nothing || !m_link.isOpen())
         return;
@@ -373,6 +400,7 @@ void CaptureSession::onStall() {
 }
 
 void CaptureSession::finishCapture() {
+    const auto tell = qScopeGuard([this] { tellUnderWay(); });
     m_stallTimer.stop();
     QImage picture = m_reply.picture();
     const double seconds = m_clock.elapsed() / 1000.0;
@@ -387,13 +415,14 @@ void CaptureSession::finishCapture() {
         layout = QStringLiteral("%1 layout, ").arg(QString::fromUtf8(modelAt(m_model).caption));
     }
     const QLocale locale;
-    QString summary = QStringLiteral("%1%2 x %3, %4, %5 bytes in %6 s")
-                          .arg(layout)
-                          .arg(picture.width())
-                          .arg(picture.height())
-                          .arg(m_reply.cameCompressed() ? QStringLiteral("compressed") : QStringLiteral("raw"))
-                          .arg(locale.toString(m_reply.bytesReceived()))
-                          .arg(locale.toString(seconds, 'f', 2));
+    QString summary =
+        QStringLiteral("%1%2 x %3, %4, %5 bytes in %6 s")
+            .arg(layout)
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(m_reply.cameCompressed() ? QStringLiteral("compressed") : QStringLiteral("raw"))
+            .arg(locale.toString(m_reply.bytesReceived()))
+            .arg(locale.toString(seconds, 'f', 2));
     if (!m_followNote.isEmpty())
         summary = m_followNote + QStringLiteral("; ") + summary;
     emit progress(m_reply.bytesReceived(), 0);
@@ -431,6 +460,7 @@ void CaptureSession::finishCapture() {
 }
 
 void CaptureSession::reportProblem(CaptureFailure failure) {
+    const auto tell = qScopeGuard([this] { tellUnderWay(); });
     if (failure.device.isEmpty())
         failure.device = m_link.openPath();
     const bool wasLive = isLive();

@@ -21,15 +21,15 @@ class CaptureSession : public QObject {
 public:
     enum class State {
         Closed,
-        Draining,     // just opened: what an earlier session left coming is read and dropped
-        Identifying,  // the probe runs
+        Draining,    // just opened: what an earlier session left coming is read and dropped
+        Identifying, // the probe runs
         Idle,
-        Capturing,    // a screenshot request is being answered
-        LiveStarting, // Live's first full capture
+        Capturing,     // a screenshot request is being answered
+        LiveStarting,  // Live's first full capture
         LiveCapturing, // Live by capture after capture, for firmware without pushes
-        LivePushes,   // Live by the firmware's pushes after "refresh on"
-        Quieting,     // Live ended or a reply was given up: waiting until the instrument is silent
-        Lent,         // another exchange (the SD card's files) has the link; the session reads nothing
+        LivePushes,    // Live by the firmware's pushes after "refresh on"
+        Quieting,      // Live ended or a reply was given up: waiting until the instrument is silent
+        Lent,          // another exchange (the SD card's files) has the link; the session reads nothing
     };
 
     explicit CaptureSession(QObject* parent = nullptr);
@@ -77,6 +77,13 @@ public:
     LiveMirror& live() { return m_live; }
     const LiveMirror& live() const { return m_live; }
     bool isCapturing() const;
+    // A whole screen is on its way or asked for: a screenshot, Live's first capture, or a
+    // request waiting for the port to be ready. What cancelCapture() can stop.
+    bool captureUnderWay() const;
+    // Gives up the capture under way (ending Live if it was Live's first): no frame and no
+    // problem follow. The instrument cannot be interrupted, so the rest of its reply is read and
+    // dropped, bounded in time, before the next request goes out.
+    void cancelCapture();
 
     // Silence after which a reply counts as stalled (or as never started).
     static constexpr int stallMs = 3000;
@@ -104,6 +111,11 @@ signals:
     // Live began: by pushes (touch offered), or by repeated captures.
     void liveStarted(bool pushes);
     void liveStopped();
+    // captureUnderWay() changed, for a "Cancel" that is offered only while there is something to
+    // cancel.
+    void captureUnderWayChanged(bool underWay);
+    // cancelCapture() gave a capture up.
+    void captureCancelled();
 
 private:
     // What follows once draining, identifying or quieting is over.
@@ -126,6 +138,8 @@ private:
     ScreenReply::Kind replyKind() const;
     bool inLiveState() const;
     void sendRefreshOffIfPushing(QByteArrayView bytes);
+    // Emits captureUnderWayChanged when captureUnderWay() differs from what was last told.
+    void tellUnderWay();
 
     SerialLink m_link;
     InstrumentProbe m_probe;
@@ -136,7 +150,7 @@ private:
     QElapsedTimer m_clock;
     QElapsedTimer m_quietingFor;
     InstrumentIdentity m_identity;
-    QString m_followNote; // why the model changed during this capture, for its summary
+    QString m_followNote;   // why the model changed during this capture, for its summary
     QByteArray m_drainTail; // the last bytes drained, for a push marker split between reads
     State m_state = State::Closed;
     Next m_next = Next::Nothing;
@@ -146,4 +160,5 @@ private:
     bool m_compressionAllowed = true;
     bool m_retried = false;
     bool m_refreshOffSent = false; // while draining: pushes were seen and stopped
+    bool m_underWayTold = false;
 };

@@ -19,14 +19,16 @@ const char* const helpHtml = R"(
 <h2>Getting the screen</h2>
 <ol>
 <li>Plug the instrument in. PanelSnap proposes the first serial port whose USB descriptor names an
-instrument; type another device into the green box (on Linux usually <i>/dev/ttyACM0</i>, on Windows
-<i>COM3</i>) or press <b>Configure</b> to pick it from the list of serial ports and to set the line
-settings.</li>
+instrument; pick another from the green box's list (the serial ports there are, instruments first with
+their names; it follows devices plugged in and out), type any device into it (on Linux usually
+<i>/dev/ttyACM0</i>, on Windows <i>COM3</i>), or press <b>Configure</b> to set the line settings too.</li>
 <li><b>Open COM port</b>. PanelSnap asks the instrument what it is and selects its model under
 <b>Hardware</b>; the status bar says what it found. To send nothing but the screen request, untick
 "Identify the instrument when the port opens" in <b>Configure</b>.</li>
 <li><b>Get screenshot</b> (F5). The picture appears when the whole screen has arrived; the status bar
-says how it came, or what went wrong and what to check.</li>
+says how it came, or what went wrong and what to check. Meanwhile the button reads <b>Cancel</b>: it, or
+Esc, gives the capture up. The picture stays as it was; what the instrument is still sending is read and
+dropped before the next capture goes out.</li>
 </ol>
 <p>For the small screens, <b>Resize</b> stretches the picture to 800 x 480. The models: NanoVNA-F v3.1
 (also the NanoVNA-F V3) and v2.2, NanoVNA-H 4 and the 2.8-inch NanoVNA (NanoVNA-D or NanoVNA-X
@@ -75,24 +77,12 @@ reshape it, press Delete to remove it; the colour, width and size controls resty
 label to edit it (Shift+Enter for a new line). Shift and drag draws over a mark instead of taking it.</p>
 
 <h2>Keys</h2>
-<table cellspacing="0" cellpadding="3">
-<tr><td><b>F5</b></td><td>get the screen</td></tr>
-<tr><td><b>Ctrl+N</b></td><td>a new window, for another instrument</td></tr>
-<tr><td><b>F6</b></td><td>Live on or off</td></tr>
-<tr><td><b>F7</b>, <b>Ctrl+F7</b></td><td>record the live screen, or save its last 30 seconds</td></tr>
-<tr><td><b>L, F, E, A, R, N, H, C</b></td><td>the drawing tools, the highlighter and crop</td></tr>
-<tr><td><b>Delete</b>, <b>Escape</b></td><td>remove the selected mark; deselect it</td></tr>
-<tr><td><b>Ctrl+0</b>, <b>Ctrl+1</b></td><td>zoom to fit the window; 100 %</td></tr>
-<tr><td><b>Ctrl+=</b>, <b>Ctrl+-</b>, <b>Ctrl+wheel</b></td><td>zoom in and out in whole steps (1x to 5x)</td></tr>
-<tr><td><b>Ctrl+Z</b>, <b>Ctrl+Shift+Z</b> or <b>Ctrl+Y</b></td><td>undo, redo</td></tr>
-<tr><td><b>Ctrl+C</b>, <b>Ctrl+V</b></td><td>copy the picture with its marks; take a picture from the clipboard</td></tr>
-<tr><td><b>Ctrl+O</b></td><td>open a PNG, BMP or JPEG (dropping a file works too)</td></tr>
-<tr><td><b>Ctrl+S</b></td><td>save at once under the date and time</td></tr>
-<tr><td><b>Ctrl+Shift+S</b></td><td>Save As: PNG, or JPEG and BMP by the extension</td></tr>
-<tr><td><b>Ctrl+I</b></td><td>light background: invert the colours for printing</td></tr>
-<tr><td><b>Ctrl+Shift+O</b></td><td>open a raw screen dump (.hex)</td></tr>
-<tr><td><b>Middle button</b> or <b>Ctrl+drag</b></td><td>drag the picture out as a PNG</td></tr>
-</table>
+<p>Every key is also in the window's menus, beside what it does.</p>
+%2
+<p>On the picture: <b>Delete</b> removes the selected mark, <b>Esc</b> deselects it (while no capture
+is under way, when Esc cancels that), <b>Ctrl+wheel</b> zooms. With the mouse: the <b>right button</b>
+places the text typed into <b>Text:</b>; the <b>middle button</b> or <b>Ctrl+drag</b> drags the
+picture out as a PNG; dropping a picture file onto the window opens it.</p>
 
 <h2>From the command line</h2>
 <p>The same program works without its window:</p>
@@ -110,10 +100,10 @@ H4, X-H4, F-V3 or LiteVNA, in any letter case, or <i>auto</i>. The exit status i
 <i>panelsnap --help</i> and <i>man panelsnap</i> say more.</p>
 
 <h2>Settings</h2>
-<p>The port, the model, the Resize tick and the folder for quick saves are kept in
-<i>%1</i>. It is written only when one of them changes, one setting at a time, so windows and
-other copies of PanelSnap never undo each other's. The first window keeps its port and model under
-[COM] and [VNA type]; window 2, 3 ... under [Window 2], [Window 3] ...</p>
+<p>The port, the model, the Resize tick, the folder for quick saves and the window's size and place
+are kept in <i>%1</i>. It is written only when one of them changes, one setting at a time, so windows
+and other copies of PanelSnap never undo each other's. The first window keeps its port, model, size
+and place under [COM], [VNA type] and [Window]; window 2, 3 ... under [Window 2], [Window 3] ...</p>
 
 <h2>When the port will not open</h2>
 <p>On Linux the user needs access to the device: PanelSnap's udev rule (70-panelsnap.rules, part of the
@@ -129,12 +119,18 @@ HelpWindow::HelpWindow(const QString& settingsPath, QWidget* parent) : QDialog(p
     m_text = new QTextBrowser(this);
     m_text->setObjectName(QStringLiteral("helpText"));
     m_text->setOpenLinks(false);
-    m_text->setHtml(QString::fromUtf8(helpHtml).arg(QDir::toNativeSeparators(settingsPath).toHtmlEscaped()));
+    m_settingsPath = settingsPath;
+    setKeyTable(QString());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_text);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     setFixedSize(sizeFor(screen ? screen->availableGeometry().size() : preferredSize));
+}
+
+void HelpWindow::setKeyTable(const QString& tableHtml) {
+    m_text->setHtml(
+        QString::fromUtf8(helpHtml).arg(QDir::toNativeSeparators(m_settingsPath).toHtmlEscaped(), tableHtml));
 }
 
 QSize HelpWindow::sizeFor(const QSize& available) {

@@ -15,6 +15,8 @@ public:
     explicit HelpWindow(const QString& settingsPath, QWidget* parent = nullptr);
 
     QTextBrowser* text() const { return m_text; }
+    // The keys, as the menus list them (an HTML table).
+    void setKeyTable(const QString& tableHtml);
 
     // The window's size on a screen whose free area is `available`: as large as reads well,
     // never larger than the screen leaves room for with the title bar.
@@ -24,5 +26,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_settingsPath;
     QTextBrowser* m_text;
 };

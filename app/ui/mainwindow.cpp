@@ -39,7 +39,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -69,14 +68,15 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     m_pictureActions = new PictureActions(this, m_editor, m_viewScroller);
     m_zoomActions = new ZoomActions(this, m_view);
     m_recordActions = new RecordActions(this, m_session, *m_pictureActions);
-    m_recordActions->buildControls(centralWidget(), QRect(810, 503, 174, 22));
+    m_recordActions->buildControls(m_recordRow, m_recordRow->rect());
     connectControls();
     loadSettings();
     if (m_windowNumber > 1)
         setWindowTitle(QStringLiteral("%1 (window %2)").arg(windowTitle()).arg(m_windowNumber));
-    setFixedSize(990, 550);
     m_helpWindow = new HelpWindow(m_settings->fileName(), this);
     m_aboutWindow = new AboutWindow(this);
+    buildMenu();
+    placeWindow();
 }
 
 MainWindow::~MainWindow() {
@@ -88,7 +88,14 @@ void MainWindow::connectControls() {
     connectGuarded(m_resizeBox, &QCheckBox::toggled, this, [this] { storeResizeChoice(); });
     connectGuarded(m_openButton, &QPushButton::clicked, this, [this] { openOrClosePort(); });
     connectGuarded(m_configureButton, &QPushButton::clicked, this, [this] { configurePort(); });
-    connectGuarded(m_captureButton, &QPushButton::clicked, this, [this] { requestScreenshot(); });
+    connectGuarded(m_captureButton, &QPushButton::clicked, this, [this] {
+        if (m_session.captureUnderWay())
+            cancelCapture();
+        else
+            requestScreenshot();
+    });
+    connect(&m_session, &CaptureSession::captureUnderWayChanged, this,
+            [this](bool underWay) { showCaptureUnderWay(underWay); });
     m_pictureActions->bind(m_saveButton, m_copyButton, m_lightBackgroundBox);
     connect(m_editor, &Editor::aboutToChangePicture, this, [this] { m_session.stopLive(); });
     connect(m_pictureActions, &PictureActions::folderChanged, this,
@@ -99,11 +106,10 @@ void MainWindow::connectControls() {
             });
     connectGuarded(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(); });
     connectGuarded(m_aboutButton, &QPushButton::clicked, this, [this] { showAbout(); });
-    auto* openRaw = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
-    connectGuarded(openRaw, &QShortcut::activated, this, [this] { openRawCapture(); });
 
-    connectGuarded(&m_session, &CaptureSession::frameReady, this,
-                   [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
+    connectGuarded(
+        &m_session, &CaptureSession::frameReady, this,
+        [this](const QImage& frame, const QString& summary) { showCapturedFrame(frame, summary); });
     connectGuarded(&m_session, &CaptureSession::identified, this,
                    [this](const InstrumentIdentity&, const QString& text) { setStatusText(text); });
     connectGuarded(&m_session, &CaptureSession::modelChanged, this,
@@ -158,15 +164,8 @@ void MainWindow::storeSetting(const QString& section, const QString& key, const 
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    if (!m_shown) {
-        m_shown = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
     QMainWindow::showEvent(event);
+    m_shown = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -184,8 +183,10 @@ void MainWindow::storeSettingsOnClose() {
     m_closed = true;
     stopSharing();
     m_session.close();
+    // Every choice was written when it was made; the window's place is written when it moved,
+    // under this window's own section.
+    storeWindowPlace();
     leaveWindowSlot();
-    // Every choice was written when it was made: closing changes nothing in the file.
     m_settings.reset();
 }
 
@@ -264,7 +265,27 @@ void MainWindow::configurePort() {
 }
 
 void MainWindow::requestScreenshot() {
+    const bool waits = m_session.state() == CaptureSession::State::Quieting;
     m_session.requestCapture();
+    // On a slow link the rest of a cancelled screen may take a while.
+    if (waits && m_session.captureUnderWay())
+        setStatusText(
+            QStringLiteral("The instrument is still sending; the capture follows when it has finished."));
+}
+
+void MainWindow::cancelCapture() {
+    if (!m_session.captureUnderWay())
+        return;
+    m_session.cancelCapture();
+    setStatusText(QStringLiteral("Capture cancelled: the picture stays as it was."));
+}
+
+void MainWindow::showCaptureUnderWay(bool underWay) {
+    m_captureButton->setText(underWay ? QStringLiteral("Cancel") : QStringLiteral("Get screenshot"));
+    m_captureButton->setToolTip(underWay ? QStringLiteral("Cancel the capture (Esc)")
+                                         : QStringLiteral("Get screenshot (F5)"));
+    m_captureButton->setAccessibleDescription(m_captureButton->toolTip());
+    m_cancelAction->setEnabled(underWay);
 }
 
 void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
@@ -356,8 +377,8 @@ void MainWindow::connectTools() {
 
 void MainWindow::showStyle(const DrawStyle& style) {
     const QSignalBlocker blockers[] = {QSignalBlocker(m_lineColorButton), QSignalBlocker(m_lineWidthBox),
-                                       QSignalBlocker(m_textColorButton), QSignalBlocker(m_textBackgroundButton),
-                                       QSignalBlocker(m_fontSizeBox)};
+                                       QSignalBlocker(m_textColorButton),
+                                       QSignalBlocker(m_textBackgroundButton), QSignalBlocker(m_fontSizeBox)};
     m_lineColorButton->setColor(style.lineColor);
     m_lineWidthBox->setValue(style.lineWidth);
     m_textColorButton->setColor(style.textColor);

@@ -13,6 +13,7 @@ class QAction;
 class ColorButton;
 class Editor;
 class PictureActions;
+class PortBox;
 class HardwareGroup;
 class HelpWindow;
 class InstrumentFilesDialog;
@@ -68,11 +69,18 @@ private slots:
     void showLiveStarted(bool pushes);
     void showLiveStopped();
     void toggleShare(bool on);
+    void cancelCapture();
+    void showCaptureUnderWay(bool underWay);
     void showInstrumentFiles();
 
 private:
     void buildLayout();
     void buildToolGroups();
+    void arrangeControls();
+    void buildMenu();
+    // At the size and place stored under [Window], where that is on a screen.
+    void placeWindow();
+    void storeWindowPlace();
     void connectControls();
     void loadSettings();
     void storeSettingsOnClose();
@@ -114,10 +122,15 @@ private:
     Editor* m_editor;
     bool m_shown = false;
     bool m_closed = false;
-    QString m_smallCopyFailure;   // why "t.bmp" could not be written, told once
+    QString m_smallCopyFailure; // why "t.bmp" could not be written, told once
+
+    QRect m_placedGeometry; // as placed or last stored: a change is what gets written
+    bool m_placedMaximized = false;
+    bool m_placeStored = false; // the window opened where it was left, not where it was put
 
     QPushButton* m_configureButton;
-    QLineEdit* m_deviceEdit;
+    PortBox* m_portBox;
+    QLineEdit* m_deviceEdit; // the port box's text
     QPushButton* m_openButton;
     QPushButton* m_captureButton;
     QPushButton* m_liveButton;
@@ -134,6 +147,9 @@ private:
     ScreenView* m_view;
     HardwareGroup* m_hardware;
     QButtonGroup* m_toolButtons;
+    QList<QAction*> m_toolActions;
+    QAction* m_cancelAction = nullptr;
+    QWidget* m_recordRow;
     QLineEdit* m_labelEdit;
     ColorButton* m_textColorButton;
     QSpinBox* m_fontSizeBox;

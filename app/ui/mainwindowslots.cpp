@@ -32,7 +32,9 @@ void MainWindow::openNewWindow() {
     // Each window goes with its own closing; the program ends with the last one.
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    window->move(pos() + cascadeStep);
+    // A window that was here before opens where it was left.
+    if (!window->m_placeStored)
+        window->move(pos() + cascadeStep);
 }
 
 QString MainWindow::ownSection(const QString& firstWindowSection) const {

@@ -4,9 +4,9 @@
 #include "app/picturefiles.h"
 #include "app/pngexport.h"
 #include "app/ui/errorguard.h"
+#include "app/ui/screenview.h"
 #include "app/ui/viewroom.h"
 #include "decode/types.h"
-#include "app/ui/screenview.h"
 #include "image/editor.h"
 #include "image/picture.h"
 
@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUrl>
@@ -45,7 +44,6 @@ bool isPictureFile(const QUrl& url) {
 PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea* viewScroller)
     : QObject(window), m_window(window), m_editor(editor), m_picture(editor->picture()),
       m_scroller(viewScroller) {
-    addShortcuts();
     buildDialogs();
     m_window->setAcceptDrops(true);
     m_window->installEventFilter(this);
@@ -56,32 +54,16 @@ PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea*
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_picture, &Picture::changed, this, [this] { fitScroller(); });
     if (auto* view = qobject_cast<ScreenView*>(m_view)) {
-        constexpr int frame = 4;
-        view->setRoom(viewRoom - QSize(frame, frame));
+        view->setRoom(viewRoomOf(m_scroller));
         connect(view, &ScreenView::zoomChanged, this, [this] { fitScroller(); });
     }
+    // The room to fit into follows the window's size.
+    m_scroller->installEventFilter(this);
     fitScroller();
 }
 
 void PictureActions::fitScroller() {
     fitViewTo(m_scroller, m_view->size());
-}
-
-void PictureActions::addShortcuts() {
-    const auto add = [this](std::initializer_list<QKeySequence> keys, auto action) {
-        auto* shortcut = new QShortcut(m_window);
-        shortcut->setKeys(keys);
-        connectGuarded(shortcut, &QShortcut::activated, m_window, action);
-    };
-    add({QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
-    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-        [this] { redo(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { copy(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { paste(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { openPicture(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { quickSave(); });
-    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveAs(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_I)}, [this] { invertColors(); });
 }
 
 void PictureActions::buildDialogs() {
@@ -300,6 +282,9 @@ bool PictureActions::eventFilter(QObject* watched, QEvent* event) {
     // pointer kept from the start is compared.
     if (watched == m_view)
         return viewMouseEvent(event);
+    if (watched == m_scroller && event->type() == QEvent::Resize)
+        if (auto* view = qobject_cast<ScreenView*>(m_view))
+            view->setRoom(viewRoomOf(m_scroller));
     return false;
 }
 

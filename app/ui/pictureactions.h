@@ -58,7 +58,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addShortcuts();
     void buildDialogs();
     // A picture from outside becomes the one to mark up, with a fresh history.
     void takePicture(const QImage& image);

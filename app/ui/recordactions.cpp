@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <utility>
@@ -33,7 +32,8 @@ RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, Pictu
     : QObject(window), m_window(window), m_session(session), m_pictures(pictures),
       m_feed(new LiveFrameFeed(session, this)), m_recent(defaultRecentSeconds * 1000, recentByteLimit) {
     m_clock.start();
-    connectGuarded(m_feed, &LiveFrameFeed::frame, window, [this](const QImage& screen) { takeFrame(screen); });
+    connectGuarded(m_feed, &LiveFrameFeed::frame, window,
+                   [this](const QImage& screen) { takeFrame(screen); });
     connectGuarded(&session, &CaptureSession::liveStarted, window, [this] {
         m_recent.clear();
         m_liveEndedAt = -1;
@@ -57,11 +57,6 @@ RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, Pictu
         },
         Qt::QueuedConnection);
     connect(&session, &CaptureSession::problem, this, [this] { m_repeatWaiting = false; });
-
-    auto* record = new QShortcut(QKeySequence(Qt::Key_F7), window);
-    connectGuarded(record, &QShortcut::activated, window, [this] { toggleRecording(); });
-    auto* recent = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7), window);
-    connectGuarded(recent, &QShortcut::activated, window, [this] { saveRecent(); });
 }
 
 RecordActions::~RecordActions() = default;
@@ -73,7 +68,8 @@ void RecordActions::buildControls(QWidget* client, const QRect& place) {
     m_recordButton->setObjectName(QStringLiteral("recordButton"));
     m_recordButton->setCheckable(true);
     m_recordButton->setGeometry(place.x(), place.y(), recordWidth - 2, place.height());
-    m_recordButton->setToolTip(QStringLiteral("Record the live screen into an animation; again to stop (F7)"));
+    m_recordButton->setToolTip(
+        QStringLiteral("Record the live screen into an animation; again to stop (F7)"));
     m_recordButton->setAccessibleName(m_recordButton->toolTip());
     connectGuarded(m_recordButton, &QPushButton::clicked, m_window, [this] { toggleRecording(); });
 
@@ -91,7 +87,8 @@ void RecordActions::buildControls(QWidget* client, const QRect& place) {
     m_repeatBox->setSuffix(QStringLiteral(" s"));
     m_repeatBox->setSpecialValueText(QStringLiteral("\u21bb off"));
     m_repeatBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_repeatBox->setToolTip(QStringLiteral("Capture and quick-save the screen every so many seconds while the port is open (0: off)"));
+    m_repeatBox->setToolTip(QStringLiteral(
+        "Capture and quick-save the screen every so many seconds while the port is open (0: off)"));
     m_repeatBox->setAccessibleName(m_repeatBox->toolTip());
     connect(m_repeatBox, &QSpinBox::valueChanged, this, [this](int seconds) {
         if (seconds == m_repeatSeconds)
@@ -186,17 +183,18 @@ void RecordActions::takeFrame(const QImage& screen) {
     }
     if (m_writer->full()) {
         finishRecording();
-        showStatus(m_window->statusBar()->currentMessage() +
-                   QStringLiteral(" (WebP holds a recording in memory and stops at its limit; GIF records on)"));
+        showStatus(
+            m_window->statusBar()->currentMessage() +
+            QStringLiteral(" (WebP holds a recording in memory and stops at its limit; GIF records on)"));
     }
 }
 
 QString RecordActions::newPath() const {
     const QString folder = m_pictures.folder().isEmpty() ? defaultPictureFolder() : m_pictures.folder();
     if (!QDir().mkpath(folder))
-        throw PanelError(QStringLiteral("Cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-    return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime()),
-                        animationSuffix(m_format));
+        throw PanelError(
+            QStringLiteral("Cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    return nextFreePath(folder, defaultSaveName(QDateTime::currentDateTime()), animationSuffix(m_format));
 }
 
 void RecordActions::toggleRecording() {
@@ -246,7 +244,8 @@ QString RecordActions::saveRecent() {
     }
     const auto writer = createAnimationWriter(m_format, newPath());
     const qint64 now = m_liveEndedAt >= 0 ? m_liveEndedAt : m_clock.elapsed();
-    const qint64 length = m_recent.replay(now, [&](const QImage& frame, qint64 at) { writer->addFrame(frame, at); });
+    const qint64 length =
+        m_recent.replay(now, [&](const QImage& frame, qint64 at) { writer->addFrame(frame, at); });
     writer->finish(length);
     const QLocale locale;
     showStatus(QStringLiteral("Saved the last %1 s into %2%3")

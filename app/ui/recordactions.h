@@ -37,6 +37,8 @@ public:
     QString saveRecent();
     void setRepeatSeconds(int seconds);
     int savesRepeated() const { return m_repeatCount; }
+    // "Save the last 30 seconds", as long as the kept time is.
+    QString recentCaption() const;
 
     static constexpr qint64 recentByteLimit = 24 * 1024 * 1024;
 
@@ -53,14 +55,13 @@ private:
     void saveRepeated();
     QString newPath() const;
     void showStatus(const QString& text);
-    QString recentCaption() const;
 
     QMainWindow* m_window;
     CaptureSession& m_session;
     PictureActions& m_pictures;
     LiveFrameFeed* m_feed;
     bool m_repeatWaiting = false; // a capture for the repeated save is under way
-    QElapsedTimer m_clock; // since the window opened: the times of every frame kept
+    QElapsedTimer m_clock;        // since the window opened: the times of every frame kept
     RecentFrames m_recent;
     qint64 m_liveEndedAt = -1; // the kept seconds end here once Live has stopped
     std::unique_ptr<AnimationWriter> m_writer;

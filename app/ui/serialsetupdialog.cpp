@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/serialsetupdialog.h"
 
+#include "app/ui/portbox.h"
 #include "capture/devicename.h"
-#include "capture/shellwords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,25 +10,9 @@
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QMessageBox>
-#include <QSerialPortInfo>
 #include <algorithm>
 
 namespace {
-bool isInstrument(const QSerialPortInfo& info) {
-    return info.hasVendorIdentifier() && info.hasProductIdentifier() &&
-           isInstrumentUsbId(info.vendorIdentifier(), info.productIdentifier());
-}
-
-// The name the device box shows and the settings keep: the whole path where the system has
-// one ("/dev/ttyACM0"), the plain name on Windows ("COM3").
-QString deviceOf(const QSerialPortInfo& info) {
-#ifdef Q_OS_WIN
-    return info.portName();
-#else
-    return info.systemLocation();
-#endif
-}
-
 QComboBox* choices(QWidget* parent, const QList<QPair<QString, int>>& items, int current) {
     auto* box = new QComboBox(parent);
     for (const auto& item : items)
@@ -41,12 +25,10 @@ QComboBox* choices(QWidget* parent, const QList<QPair<QString, int>>& items, int
 SerialSetupDialog::SerialSetupDialog(const SerialSettings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings) {
     setWindowTitle(tr("Serial port setup"));
-    m_device = new QComboBox(this);
-    m_device->setEditable(true);
-    // Enter in the box would otherwise add the typed text as an item with no device behind it.
-    m_device->setInsertPolicy(QComboBox::NoInsert);
+    // The same list as the window's device box.
+    m_device = new PortBox(this);
     m_device->setMinimumContentsLength(28);
-    fillDevices();
+    m_device->setEditText(settings.device);
 
     m_baudRate = new QComboBox(this);
     m_baudRate->setEditable(true);
@@ -96,29 +78,8 @@ SerialSetupDialog::SerialSetupDialog(const SerialSettings& settings, QWidget* pa
     form->addRow(buttons);
 }
 
-void SerialSetupDialog::fillDevices() {
-    QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    std::stable_sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return isInstrument(a) && !isInstrument(b);
-    });
-    for (const QSerialPortInfo& info : ports) {
-        QString text = info.portName();
-        if (isInstrument(info) && !info.description().isEmpty())
-            text += QStringLiteral(" - ") + info.description();
-        m_device->addItem(text, deviceOf(info));
-    }
-    const int current = m_device->findData(m_settings.device);
-    if (current >= 0)
-        m_device->setCurrentIndex(current);
-    else
-        m_device->setEditText(m_settings.device);
-}
-
 QString SerialSetupDialog::chosenDevice() const {
-    const QString text = m_device->currentText().trimmed();
-    const int item = m_device->findText(text);
-    const QString listed = item >= 0 ? m_device->itemData(item).toString() : QString();
-    return listed.isEmpty() ? text : listed;
+    return m_device->currentText().trimmed();
 }
 
 SerialSettings SerialSetupDialog::chosenSettings() const {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QCheckBox;
+class PortBox;
 class QComboBox;
 
 // Device and line settings of the serial connection. It edits a copy: the caller applies
@@ -26,10 +27,8 @@ public:
     void accept() override;
 
 private:
-    void fillDevices();
-
     SerialSettings m_settings;
-    QComboBox* m_device;
+    PortBox* m_device;
     QComboBox* m_baudRate;
     QComboBox* m_dataBits;
     QComboBox* m_stopBits;

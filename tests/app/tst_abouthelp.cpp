@@ -76,18 +76,19 @@ void TestAboutHelp::aboutText() {
     QCOMPARE(memo->toPlainText(), before);
 }
 
-// Today's program: its keys, Live and touch, marking up, the command line, the settings file.
+// Today's program: Live and touch, cancelling, marking up, the command line, the settings file.
+// The table of keys comes from the window's menus (tst_windowmenu).
 void TestAboutHelp::helpText() {
     const QString settings = QStringLiteral("/home/someone/.config/PanelSnap/PanelSnap.ini");
     HelpWindow help(settings);
     const QString text = help.text()->toPlainText();
     for (const QString& part :
-         {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Ctrl+Z"),
-          QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Live"), QStringLiteral("touch"),
-          QStringLiteral("right-click"), QStringLiteral("panelsnap capture"), QStringLiteral("-o -"),
-          QStringLiteral("Instrument files..."), QStringLiteral("panelsnap files get"),
-          QStringLiteral("Configure"), QStringLiteral("Ctrl+N"), QStringLiteral("New window"),
-          QStringLiteral("[Window 2]"), QStringLiteral("panelsnap serve -p"), settings})
+         {QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("Esc"), QStringLiteral("Cancel"),
+          QStringLiteral("Live"), QStringLiteral("touch"), QStringLiteral("right-click"),
+          QStringLiteral("panelsnap capture"), QStringLiteral("-o -"), QStringLiteral("Instrument files..."),
+          QStringLiteral("panelsnap files get"), QStringLiteral("Configure"), QStringLiteral("Ctrl+N"),
+          QStringLiteral("New window"), QStringLiteral("[Window 2]"), QStringLiteral("panelsnap serve -p"),
+          settings})
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(!text.contains(QLatin1String("Not working?")));
     QVERIFY(help.text()->isReadOnly());

@@ -8,6 +8,7 @@
 #include "app/ui/instrumentfilesdialog.h"
 #include "fake_instrument.h"
 #include "sdcard.h"
+#include "support/heardstandin.h"
 #include "support/testscreens.h"
 
 #include <QAction>
@@ -44,9 +45,7 @@ class TestInstrumentFiles : public QObject {
         FakeInstrument::Options options;
         options.family = family;
         options.byteRate = byteRate;
-        m_vna = std::make_unique<FakeInstrument>(options);
-        m_vna->Start();
-        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        m_vna = startHeardStandIn(options, &m_heard);
         m_fx->openPort(m_vna->DevicePath());
         // The button in the status bar carries the action the menu lists.
         auto* button = m_fx->child<QToolButton>("instrumentFilesButton");

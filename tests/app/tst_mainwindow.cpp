@@ -66,7 +66,6 @@ private slots:
         QCOMPARE(hardware->currentIndex(), item);
         QCOMPARE(hardware->list()->currentIndex(), item);
         QCOMPARE(fx.view()->size(), view);
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), view + QSize(4, 4));
         QCOMPARE(fx.picture().size(), view);
         auto* resize = fx.child<QCheckBox>("resizeBox");
         QCOMPARE(resize->isVisibleTo(&w), resizeShown);
@@ -81,9 +80,10 @@ private slots:
         MainWindow& w = fx.create();
         QVERIFY(fx.show());
         QCOMPARE(w.windowTitle(), QStringLiteral("Panel Snap SE v.0.96"));
-        QCOMPARE(w.size(), QSize(990, 550));
-        QCOMPARE(w.minimumSize(), w.maximumSize()); // fixed, no resize
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // It grows: any size from its minimum up, maximised too.
+        QVERIFY(w.minimumSize().width() < w.maximumSize().width());
+        QVERIFY(w.minimumSize().height() < w.maximumSize().height());
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(fx.child<QLineEdit>("deviceEdit")->text(), QStringLiteral("9"));
 #ifdef Q_OS_WIN
         QCOMPARE(fx.statusText(), QStringLiteral("Port \\\\.\\9 closed"));
@@ -143,16 +143,16 @@ private slots:
         QVERIFY(!resize->isChecked()); // hiding keeps the tick
         fx.selectModel(4);
         QCOMPARE(fx.view()->size(), QSize(320, 240));
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(324, 244));
+        QVERIFY(fx.viewShowsPictureWhole());
         QCOMPARE(fx.iniContent(), QByteArray("[VNA type]\r\nType=tinySA\r\n\r\n[Picture]\r\nResize=0\r\n"));
         // The SV's 1024 x 600 screen scrolls inside the view's room; the panels stay in sight.
         fx.selectModel(*findModelBySettingsName(QStringLiteral("SV4401A")));
         QCOMPARE(fx.picture().size(), QSize(1024, 600));
         QCOMPARE(fx.child<QLabel>("hardwareNote")->text(), QStringLiteral("Screen 1024 x 600"));
-        const QRect view = fx.child<QScrollArea>("viewScroller")->geometry();
-        QCOMPARE(view.size(), QSize(806, 486));
+        const QRect view = fx.placeOf(fx.child<QScrollArea>("viewScroller"));
+        QVERIFY(fx.window().rect().contains(view));
         for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
-            QVERIFY2(!view.intersects(fx.child<QWidget>(panel)->geometry()), panel);
+            QVERIFY2(!view.intersects(fx.placeOf(fx.child<QWidget>(panel))), panel);
         QVERIFY(fx.iniContent().contains("Type=SV4401A\r\n"));
     }
 
@@ -175,7 +175,7 @@ private slots:
         fx.selectModel(0);
         QCOMPARE(fx.picture(), marked);
         QCOMPARE(fx.shown(), marked);
-        QCOMPARE(fx.child<QScrollArea>("viewScroller")->size(), QSize(484, 324));
+        QVERIFY(fx.viewShowsPictureWhole());
         QTest::mouseClick(fx.child<QPushButton>("captureButton"), Qt::LeftButton);
         QVERIFY(fx.statusText().contains(QStringLiteral("not open")));
         QCOMPARE(fx.picture(), marked);

@@ -16,11 +16,16 @@ class TestWindowControls : public QObject {
     Q_OBJECT
 
 private slots:
+    // Even in a window made as narrow as it goes.
     void deviceBoxShowsAWholePath() {
         WindowFixture fx;
         fx.create();
+        QVERIFY(fx.show());
+        fx.window().resize(fx.window().minimumSize());
+        QTRY_COMPARE(fx.window().size(), fx.window().minimumSize());
         auto* box = fx.child<QLineEdit>("deviceEdit");
-        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        const int frame =
+            box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
         // QLineEdit keeps 2 pixels free on each side of the text, inside its frame.
         const int room = box->width() - 2 * frame - 4;
         for (const char* path : {"/dev/ttyACM0", "/dev/ttyUSB0"}) {
@@ -29,7 +34,7 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(path).arg(needed).arg(room)));
         }
         // Nothing else is covered by the wider box.
-        QVERIFY(!box->geometry().intersects(fx.child<QPushButton>("openButton")->geometry()));
+        QVERIFY(!fx.placeOf(box).intersects(fx.placeOf(fx.child<QPushButton>("openButton"))));
     }
 
     // With nothing stored, the first port that is an instrument; else "9".

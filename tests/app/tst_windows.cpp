@@ -8,6 +8,7 @@
 #include "fake_instrument.h"
 #include "image/picture.h"
 #include "standinfamily.h"
+#include "support/heardstandin.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -57,10 +58,7 @@ class TestWindows : public QObject {
     std::unique_ptr<FakeInstrument> startInstrument(StandInFamily family, QStringList* heard) {
         FakeInstrument::Options options;
         options.family = family;
-        auto vna = std::make_unique<FakeInstrument>(options);
-        vna->Start();
-        connect(vna.get(), &FakeInstrument::LineReceived, this, [heard](const QString& l) { *heard << l; });
-        return vna;
+        return startHeardStandIn(options, heard);
     }
     // Ctrl+N in `from`; the window it opened.
     MainWindow* newWindow(MainWindow* from) {

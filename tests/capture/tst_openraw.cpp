@@ -71,9 +71,9 @@ private slots:
         openRaw(fx, fx.path(QStringLiteral("big.hex")));
         QVERIFY2(fx.errors.isEmpty(), qPrintable(fx.errors.join('\n')));
         QCOMPARE(fx.picture(), screen);
-        const QRect view = fx.child<QWidget>("viewScroller")->geometry();
+        const QRect view = fx.placeOf(fx.child<QWidget>("viewScroller"));
         for (const char* panel : {"hardwareGroup", "drawingGroup", "settingsGroup"})
-            QVERIFY2(!view.intersects(fx.child<QWidget>(panel)->geometry()), panel);
+            QVERIFY2(!view.intersects(fx.placeOf(fx.child<QWidget>(panel))), panel);
         QVERIFY(fx.window().rect().contains(view));
     }
 

@@ -8,11 +8,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QBuffer>
-#include <QDataStream>
-#include <QMessageBox>
-#include <QTimer>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,10 +19,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -295,12 +294,12 @@ private slots:
             key(QKeySequence(Qt::CTRL | Qt::Key_V));
         }
         QCOMPARE(image(), green);
-        QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(644, 404));
+        QVERIFY(m_fx->viewShowsPictureWhole());
         // The offscreen platform leaves a closed dialog active, so keys would not reach the window.
         actions()->undo();
         QCOMPARE(image(), marked);
         QCOMPARE(m_fx->shown(), marked);
-        QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(804, 484));
+        QCOMPARE(m_fx->view()->size(), QSize(800, 480));
         actions()->undo();
         QCOMPARE(image(), blank(800, 480));
         actions()->redo();
@@ -377,7 +376,10 @@ private slots:
             QVERIFY2(m_fx->errors.first().contains(QStringLiteral("1920 x 1200")),
                      qPrintable(m_fx->errors.first()));
         } else {
-            QCOMPARE(m_fx->child<QWidget>("viewScroller")->size(), QSize(806, 486));
+            // It scrolls in the view, which stays in the window.
+            QCOMPARE(m_fx->view()->size(), size);
+            const QWidget* scroller = m_fx->child<QWidget>("viewScroller");
+            QVERIFY(m_fx->window().rect().contains(m_fx->placeOf(scroller)));
         }
     }
 
@@ -405,7 +407,8 @@ private slots:
             return;
         }
         QCOMPARE(m_fx->errors.size(), 1);
-        QVERIFY2(m_fx->errors.first().contains(QStringLiteral("5000 x 5000")), qPrintable(m_fx->errors.first()));
+        QVERIFY2(m_fx->errors.first().contains(QStringLiteral("5000 x 5000")),
+                 qPrintable(m_fx->errors.first()));
         QCOMPARE(image(), before);
     }
 
@@ -415,7 +418,8 @@ private slots:
         auto* dialog = m_fx->child<QFileDialog>("saveDialog");
         {
             // No: the dialog stays for another name, here cancelled.
-            ModalAnswers answers{choose(dialog, target), answerWith(QMessageBox::No), choose(dialog, QString())};
+            ModalAnswers answers{choose(dialog, target), answerWith(QMessageBox::No),
+                                 choose(dialog, QString())};
             QTest::mouseClick(m_fx->child<QAbstractButton>("saveButton"), Qt::LeftButton);
             QCOMPARE(answers.taken(), 3);
         }
@@ -484,8 +488,9 @@ private slots:
         }
         const QString saved = m_fx->path(QStringLiteral("closing.png"));
         const bool saveCancelled = done.contains(QStringLiteral("cancel save"));
-        ModalAnswers answers{answerWith(QMessageBox::StandardButton(answer)),
-                             choose(m_fx->child<QFileDialog>("saveDialog"), saveCancelled ? QString() : saved)};
+        ModalAnswers answers{
+            answerWith(QMessageBox::StandardButton(answer)),
+            choose(m_fx->child<QFileDialog>("saveDialog"), saveCancelled ? QString() : saved)};
         QCOMPARE(m_fx->window().close(), closes);
         QCOMPARE(m_fx->window().isVisible(), !closes);
         QCOMPARE(answers.taken(), answer == QMessageBox::NoButton ? 0 : answer == QMessageBox::Save ? 2 : 1);

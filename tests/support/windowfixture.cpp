@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
 
@@ -59,6 +60,18 @@ QImage WindowFixture::picture() const {
 
 QImage WindowFixture::shown() const {
     return view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRect WindowFixture::placeOf(const QWidget* control) const {
+    return QRect(control->mapTo(m_window.get(), QPoint(0, 0)), control->size());
+}
+
+bool WindowFixture::viewShowsPictureWhole() const {
+    const auto* scroller = child<QScrollArea>("viewScroller");
+    const QWidget* port = scroller->viewport();
+    const QRect shown(view()->mapTo(port, QPoint(0, 0)), view()->size());
+    return port->rect().contains(shown) && std::abs(shown.center().x() - port->rect().center().x()) <= 1 &&
+           std::abs(shown.center().y() - port->rect().center().y()) <= 1;
 }
 
 QString WindowFixture::statusText() const {

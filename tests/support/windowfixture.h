@@ -42,6 +42,10 @@ public:
     // What the view shows on screen, previews included.
     QImage shown() const;
     QString statusText() const;
+    // Where a control of the window is, in the window's own coordinates.
+    QRect placeOf(const QWidget* control) const;
+    // The whole picture is in sight, in the middle of the room for it.
+    bool viewShowsPictureWhole() const;
     void selectModel(int model) const;
     // Types the device into the device box and presses "Open COM port".
     void openPort(const QString& device) const;

@@ -60,6 +60,8 @@ public:
     void Hangup();
     // Holds the animated live screen still (pushes already sent still arrive), or lets it go on.
     void SetLivePaused(bool paused);
+    // Bytes queued and not yet on the wire: 0 once a reply has gone out whole.
+    qint64 PendingBytes() const;
 
 signals:
     // A command line as the firmware took it (for the binary protocol: the command in hex).
@@ -82,7 +84,6 @@ private:
     void ScheduleTouchPass();
     void Queue(const InstrumentFirmware::Output& output);
     void Pump();
-    qint64 PendingBytes() const;
 
     Options m_options;
     InstrumentFirmware m_firmware;
