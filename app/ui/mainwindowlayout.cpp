@@ -153,7 +153,7 @@ void MainWindow::buildLayout() {
     }
     m_hardware =
         named(new HardwareGroup(QStringLiteral("Hardware"), captions, notes, client), "hardwareGroup");
-    m_hardware->setFixedSize(174, 178);
+    m_hardware->setFixedSize(174, 96); // the list, and two lines of its note
 
     buildToolGroups();
     arrangeControls();
