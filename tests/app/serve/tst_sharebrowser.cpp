@@ -63,6 +63,18 @@ class TestShareBrowser : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("live"), timeoutMs);
     }
 
+    // Clicks the middle of the instrument's pixel on the page's canvas, however it is scaled.
+    void clickPixel(QPoint pixel, int button = 0) {
+        const QJsonArray box =
+            m_browser
+                ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
+                      "r.height];")
+                .toArray();
+        const QSize size = screen().size();
+        m_browser->click("#screen", (pixel.x() + 0.5) * box[0].toDouble() / size.width(),
+                         (pixel.y() + 0.5) * box[1].toDouble() / size.height(), 80, button);
+    }
+
 private slots:
     void initTestCase() {
         m_clock.start();
@@ -107,15 +119,8 @@ private slots:
         openPage();
         m_heard.clear();
         m_heardAt.clear();
-        const QJsonArray box =
-            m_browser
-                ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
-                      "r.height];")
-                .toArray();
         const QImage before = screen();
-        const QPoint pixel(150, 90);
-        const double sx = box[0].toDouble() / before.width(), sy = box[1].toDouble() / before.height();
-        m_browser->click("#screen", (pixel.x() + 0.5) * sx, (pixel.y() + 0.5) * sy);
+        clickPixel(QPoint(150, 90));
         QTRY_VERIFY2_WITH_TIMEOUT(m_heard.contains(QStringLiteral("touch 150 90")),
                                   qPrintable(m_heard.join(" | ")), timeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_heard.join('\n').contains("release"), timeoutMs);
@@ -129,14 +134,7 @@ private slots:
         openPage();
         m_heard.clear();
         m_heardAt.clear();
-        const QJsonArray box =
-            m_browser
-                ->run("const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, "
-                      "r.height];")
-                .toArray();
-        const QSize size = screen().size();
-        m_browser->click("#screen", box[0].toDouble() * 40.5 / size.width(), box[1].toDouble() * 30.5 / size.height(),
-                         80, 2);
+        clickPixel(QPoint(40, 30), 2);
         QTRY_VERIFY2_WITH_TIMEOUT(m_heard.filter(QStringLiteral("release")).size() == 1,
                                   qPrintable(m_heard.join(" | ")), timeoutMs);
         const int touch = int(m_heard.indexOf(QRegularExpression(QStringLiteral("touch .*"))));
