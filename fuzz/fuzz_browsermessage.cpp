@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case BrowserMessage::Kind::Touch:
         back = "touch ";
         break;
+    case BrowserMessage::Kind::Hold:
+        back = "hold ";
+        break;
     case BrowserMessage::Kind::Release:
         back = "release ";
         break;

@@ -41,6 +41,7 @@ std::optional<BrowserMessage> parseBrowserMessage(QByteArrayView text) {
     if (text == QByteArrayView("screenshot"))
         return BrowserMessage{BrowserMessage::Kind::Screenshot, {}};
     for (const auto& [word, kind] : {std::pair{QByteArrayView("touch"), BrowserMessage::Kind::Touch},
+                                     std::pair{QByteArrayView("hold"), BrowserMessage::Kind::Hold},
                                      std::pair{QByteArrayView("release"), BrowserMessage::Kind::Release}}) {
         if (!text.startsWith(word))
             continue;

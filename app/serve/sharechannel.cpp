@@ -88,7 +88,7 @@ void ShareChannel::end() {
         delete viewer;
     }
     if (m_toucher) {
-        m_session.live().release(m_touchAt);
+        m_session.live().release(m_touchAt, m_longPress);
         m_toucher = nullptr;
     }
     if (!viewers.isEmpty())
@@ -141,7 +141,7 @@ void ShareChannel::removeViewer(ShareViewer* viewer) {
     if (!m_viewers.removeOne(viewer))
         return;
     if (m_toucher == viewer) {
-        m_session.live().release(m_touchAt);
+        m_session.live().release(m_touchAt, m_longPress);
         m_toucher = nullptr;
     }
     viewer->disconnect(this);

@@ -73,6 +73,7 @@ private:
     QString m_problem;
     ShareViewer* m_toucher = nullptr;
     QPoint m_touchAt;
+    bool m_longPress = false; // the touch held began as a long press
     bool m_startedLive = false;
     bool m_flushQueued = false;
     int m_updates = 0;

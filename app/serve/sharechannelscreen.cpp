@@ -54,13 +54,15 @@ void ShareChannel::onMessage(ShareViewer* viewer, const BrowserMessage& message)
     LiveMirror& live = m_session.live();
     switch (message.kind) {
     case BrowserMessage::Kind::Touch:
+    case BrowserMessage::Kind::Hold:
         if (m_rules.viewOnly || !m_session.livePushes() || !m_frame.rect().contains(message.at))
             return;
         if (m_toucher && m_toucher != viewer)
             return; // one finger at a time: the first to press holds the screen
         if (!m_toucher) {
             m_toucher = viewer;
-            live.press(message.at);
+            m_longPress = message.kind == BrowserMessage::Kind::Hold;
+            live.press(message.at, m_longPress);
         } else {
             live.moveTo(message.at);
         }
@@ -70,7 +72,7 @@ void ShareChannel::onMessage(ShareViewer* viewer, const BrowserMessage& message)
         if (m_toucher != viewer)
             return;
         m_toucher = nullptr;
-        live.release(m_frame.rect().contains(message.at) ? message.at : m_touchAt);
+        live.release(m_frame.rect().contains(message.at) ? message.at : m_touchAt, m_longPress);
         return;
     case BrowserMessage::Kind::Screenshot:
         if (!m_frame.isNull() && viewer->takeScreenshotTurn())

@@ -11,8 +11,6 @@
   const base = location.pathname.endsWith('/') ? location.pathname : `${location.pathname}/`;
   const PNG_KIND = 0x20;
   const TOUCH_INTERVAL_MS = 30;
-  // The right button is a long press, as in the window: the firmware's own is 500 ms.
-  const LONG_PRESS_MS = 1000;
 
   let socket = null;
   let connected = false;
@@ -20,8 +18,6 @@
   let closeReason = '';
   let server = {};
   let pressed = false;
-  let longPress = false;
-  let pressedAt = 0;
   let lastSent = 0;
   let pendingMove = null;
   let moveTimer = 0;
@@ -188,10 +184,10 @@
     event.preventDefault();
     canvas.setPointerCapture(event.pointerId);
     pressed = true;
-    longPress = event.button === 2;
     const [x, y] = pixelAt(event);
-    send(`touch ${x} ${y}`);
-    lastSent = pressedAt = performance.now();
+    // The right button is a long press, as in the window: the server holds it long enough.
+    send(`${event.button === 2 ? 'hold' : 'touch'} ${x} ${y}`);
+    lastSent = performance.now();
   });
   canvas.addEventListener('pointermove', (event) => {
     if (!pressed) return;
@@ -206,9 +202,7 @@
     clearTimeout(moveTimer);
     moveTimer = 0;
     const [x, y] = pixelAt(event);
-    const wait = longPress ? Math.max(0, LONG_PRESS_MS - (performance.now() - pressedAt)) : 0;
-    if (wait > 0) setTimeout(() => send(`release ${x} ${y}`), wait);
-    else send(`release ${x} ${y}`);
+    send(`release ${x} ${y}`);
   };
   canvas.addEventListener('pointerup', release);
   canvas.addEventListener('pointercancel', release);

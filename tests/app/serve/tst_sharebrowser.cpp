@@ -129,17 +129,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(canvas(), screen(), timeoutMs);
     }
 
-    // A brisk right click is a long press: the touch stays down for a second before it lifts.
+    // A brisk right click is a long press: the touch stays down for a second before it lifts,
+    // and a click right after it is a touch of its own, not a drag from the first.
     void rightClickIsALongPress() {
         openPage();
         m_heard.clear();
         m_heardAt.clear();
         clickPixel(QPoint(40, 30), 2);
-        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.filter(QStringLiteral("release")).size() == 1,
+        clickPixel(QPoint(200, 150));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_heard.filter(QStringLiteral("release")).size() == 2,
                                   qPrintable(m_heard.join(" | ")), timeoutMs);
-        const int touch = int(m_heard.indexOf(QRegularExpression(QStringLiteral("touch .*"))));
-        const int release = int(m_heard.indexOf(QRegularExpression(QStringLiteral("release.*"))));
-        QVERIFY2(touch >= 0 && release > touch, qPrintable(m_heard.join(" | ")));
+        const QStringList touches = m_heard.filter(QRegularExpression(QStringLiteral("^(touch|release) ")));
+        QCOMPARE(touches.size(), 4);
+        QVERIFY2(touches[0].startsWith(QLatin1String("touch ")) && touches[1].startsWith(QLatin1String("release ")) &&
+                     touches[2].startsWith(QLatin1String("touch ")) && touches[3].startsWith(QLatin1String("release ")),
+                 qPrintable(touches.join(" | ")));
+        const int touch = int(m_heard.indexOf(touches[0]));
+        const int release = int(m_heard.indexOf(touches[1]));
         const qint64 held = m_heardAt[release] - m_heardAt[touch];
         QVERIFY2(held >= LiveMirror::longPressMs - 100, qPrintable(QString::number(held)));
     }
