@@ -56,7 +56,9 @@ RecordActions::RecordActions(QMainWindow* window, CaptureSession& session, Pictu
             guarded(window, [this] { saveRepeated(); });
         },
         Qt::QueuedConnection);
+    // A capture of the series that ends without a picture: the next one the user asks for is theirs.
     connect(&session, &CaptureSession::problem, this, [this] { m_repeatWaiting = false; });
+    connect(&session, &CaptureSession::captureCancelled, this, [this] { m_repeatWaiting = false; });
 }
 
 RecordActions::~RecordActions() = default;
@@ -136,6 +138,7 @@ void RecordActions::updateRepeat() {
     const bool wanted = m_repeatSeconds > 0 && m_session.isOpen();
     if (!wanted) {
         m_repeat.stop();
+        m_repeatWaiting = false;
         return;
     }
     if (!m_repeat.isActive() || m_repeat.interval() != m_repeatSeconds * 1000) {

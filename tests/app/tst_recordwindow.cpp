@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -35,7 +36,7 @@ class TestRecordWindow : public QObject {
 
     QString folder() const { return m_fx->path(QStringLiteral("shots")); }
 
-    void openOnStandIn(const QByteArray& pictureSettings) {
+    void openOnStandIn(const QByteArray& pictureSettings, double rowReadbackMs = 0) {
         m_fx = std::make_unique<WindowFixture>();
         m_fx->writeIni("[VNA type]\r\nType=H 4\r\n[Picture]\r\nResize=0\r\nFolder=" +
                        QFile::encodeName(folder()) + "\r\n" + pictureSettings);
@@ -46,6 +47,7 @@ class TestRecordWindow : public QObject {
         FakeInstrument::Options options;
         options.family = StandInFamily::NanoVnaH4;
         options.liveIntervalMs = 60;
+        options.rowReadbackMs = rowReadbackMs;
         m_vna = std::make_unique<FakeInstrument>(options);
         m_vna->Start();
         connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
@@ -158,6 +160,23 @@ private slots:
         const int saved = int(filesIn(folder()).size());
         QTest::qWait(1500);
         QCOMPARE(filesIn(folder()).size(), saved);
+    }
+
+    // A capture of the series that is cancelled leaves nothing behind: the user's next capture
+    // is not quick-saved as if it were the series'.
+    void cancelledRepeatSavesNothingLater() {
+        openOnStandIn("RepeatSeconds=1\r\n", 8); // a capture takes about 2.5 s
+        if (QTest::currentTestFailed())
+            return;
+        auto* capture = m_fx->child<QPushButton>("captureButton");
+        QTRY_COMPARE_WITH_TIMEOUT(capture->text(), QStringLiteral("Cancel"), timeoutMs);
+        capture->click(); // cancels the series' capture
+        m_fx->child<QSpinBox>("repeatBox")->setValue(0);
+        QTRY_COMPARE_WITH_TIMEOUT(capture->text(), QStringLiteral("Get screenshot"), timeoutMs);
+        capture->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->statusText().contains(QStringLiteral("bytes")), timeoutMs);
+        QTest::qWait(300);
+        QCOMPARE(filesIn(folder()), QStringList{});
     }
 };
 
