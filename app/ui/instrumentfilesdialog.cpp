@@ -179,7 +179,10 @@ bool InstrumentFilesDialog::readyForCommand() {
 void InstrumentFilesDialog::refresh() {
     if (!readyForCommand())
         return;
-    m_jobs.clear();
+    // Behind what is queued: a "Save all..." under way is not dropped.
+    for (const Job& job : m_jobs)
+        if (job.purpose == Purpose::List)
+            return;
     enqueue({Purpose::List, QString(), QString()});
 }
 
@@ -307,7 +310,7 @@ void InstrumentFilesDialog::runNext() {
             m_running = job;
             m_card.remove(job.name);
         } else if (const auto done = m_fetched.constFind(key(job.name)); done != m_fetched.cend()) {
-            finishJob(job, *done);
+            guarded(this, [&] { finishJob(job, *done); }); // a failed save must not stop the queue
         } else {
             m_running = job;
             m_progress->setValue(0);

@@ -35,9 +35,11 @@ void MainWindow::showInstrumentFiles() {
                                image, QStringLiteral("%1 from the instrument's card").arg(name));
                        });
     }
+    const bool shown = m_instrumentFiles->isVisible();
     m_instrumentFiles->setFolder(m_pictureActions->folder());
     m_instrumentFiles->show();
     m_instrumentFiles->raise();
     m_instrumentFiles->activateWindow();
-    m_instrumentFiles->refresh();
+    if (!shown)
+        m_instrumentFiles->refresh();
 }

@@ -110,8 +110,15 @@ private slots:
         QVERIFY(!part<QPushButton>("openButton")->isEnabled());
     }
 
+    void savesAllByteForByteWithoutReplacingTheUsers_data() {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("once") << false;
+        // "Instrument files..." chosen again while the files come: none of them is dropped.
+        QTest::newRow("the window asked for again meanwhile") << true;
+    }
     void savesAllByteForByteWithoutReplacingTheUsers() {
-        openFiles(StandInFamily::TinySaUltra);
+        QFETCH(bool, askedAgain);
+        openFiles(StandInFamily::TinySaUltra, askedAgain ? 200000 : 0);
         if (QTest::currentTestFailed())
             return;
         const QString folder = m_fx->path(QStringLiteral("card"));
@@ -121,6 +128,8 @@ private slots:
         QVERIFY(WriteWholeFile(QDir(folder).filePath(first), "the user's own"));
         AnswerFileDialog(part<QFileDialog>("folderDialog"), folder);
         part<QPushButton>("saveAllButton")->click();
+        if (askedAgain)
+            m_fx->child<QToolButton>("instrumentFilesButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(
             status().startsWith(QStringLiteral("Saved %1 files").arg(card().files().size())), timeoutMs);
         for (const SdCard::File& f : card().files()) {
