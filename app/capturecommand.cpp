@@ -23,9 +23,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// A bar redrawn with "\r" would only litter a log file or a pipe.
 bool stderrIsTerminal() {
 #ifdef Q_OS_WIN
     return _isatty(_fileno(stderr)) != 0;
@@ -33,6 +30,8 @@ bool stderrIsTerminal() {
     return isatty(fileno(stderr)) != 0;
 #endif
 }
+
+namespace {
 
 void printError(const QString& text) {
     std::fputs(qPrintable(QStringLiteral("panelsnap: ") + text + QLatin1Char('\n')), stderr);

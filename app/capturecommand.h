@@ -26,6 +26,8 @@ QImage finishPicture(const QImage& picture, bool invert, int scale);
 
 // "[#########-----------]  153,600 bytes  45%", for a terminal.
 QString progressBar(qint64 bytes, int percent, const QLocale& locale);
+// A bar redrawn with "\r" would only litter a log file or a pipe.
+bool stderrIsTerminal();
 
 // Whether a named model needs the probe: only the NanoVNA-D/H firmware says through it whether
 // it sends its screen compressed. A named model means the user knows it, so otherwise nothing

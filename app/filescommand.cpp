@@ -6,6 +6,7 @@
 #include "app/commandport.h"
 #include "app/safefile.h"
 #include "capture/capturesession.h"
+#include "capture/cardreply.h"
 #include "capture/cardsession.h"
 #include "decode/types.h"
 
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -100,10 +100,6 @@ void waitUntilIdentified(CaptureSession& session) {
     loop.exec();
 }
 
-int lineLimitFor(const CaptureSession& session) {
-    return session.identity().family == InstrumentFamily::TinySa ? CardFiles::tinySaLineLimit
-                                                                 : CardFiles::nanoVnaLineLimit;
-}
 
 } // namespace
 
@@ -168,7 +164,8 @@ FilesOptions parseFilesArguments(const QStringList& arguments, QString* helpText
         throw PanelError(
             QStringLiteral("rm deletes the files on the instrument's card for good: add --yes."));
     const qsizetype commandLength =
-        options.action == FilesOptions::Action::Get ? qstrlen("sd_read") : qstrlen("sd_delete");
+        qstrlen(cardCommandWord(options.action == FilesOptions::Action::Get ? CardReply::Command::Read
+                                                                            : CardReply::Command::Delete));
     for (const QString& name : std::as_const(options.names)) {
         QString problem = CardFiles::nameProblem(name, commandLength);
         const QString fileName = QFileInfo(name).fileName();
@@ -194,9 +191,10 @@ int runFiles(const FilesOptions& options) {
     }
     waitUntilIdentified(session);
     const qsizetype commandLength =
-        options.action == FilesOptions::Action::Remove ? qstrlen("sd_delete") : qstrlen("sd_read");
+        qstrlen(cardCommandWord(options.action == FilesOptions::Action::Remove ? CardReply::Command::Delete
+                                                                               : CardReply::Command::Read));
     for (const QString& name : options.names) {
-        const QString problem = CardFiles::nameProblem(name, commandLength, lineLimitFor(session));
+        const QString problem = CardFiles::nameProblem(name, commandLength, CardFiles::lineLimit(session.identity().family));
         if (!problem.isEmpty()) {
             printError(problem);
             session.close();
@@ -226,7 +224,7 @@ int runFiles(const FilesOptions& options) {
         session.close();
         return ExitNotWritten;
     }
-    const bool terminal = isatty(fileno(stderr)) != 0;
+    const bool terminal = stderrIsTerminal();
     const QLocale locale;
     QObject::connect(&card, &CardSession::progress, &card,
                      [&, shown = -1](qint64 bytes, qint64 total) mutable {

@@ -31,6 +31,10 @@ bool isScreenshot(const QString& name) {
            name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive);
 }
 
+int lineLimit(InstrumentFamily family) {
+    return family == InstrumentFamily::NanoVnaDH ? nanoVnaLineLimit : tinySaLineLimit;
+}
+
 QString nameProblem(const QString& name, qsizetype command, int lineLimit) {
     if (name.isEmpty())
         return QStringLiteral("The file name is empty.");

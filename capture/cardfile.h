@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "decode/models.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -30,4 +32,7 @@ bool isScreenshot(const QString& name);
 // blanks, FatFs takes '*' and '?' as wildcards (tinySA deletes every match), and what does not
 // fit the line is dropped by the shell.
 QString nameProblem(const QString& name, qsizetype command, int lineLimit = nanoVnaLineLimit);
+// The longest command line the family's shell takes: NanoVNA-D/-X's; every other (tinySA and
+// tinyPFA, or an instrument not yet known) the tinySA's shorter one, so nothing is cut.
+int lineLimit(InstrumentFamily family);
 } // namespace CardFiles

@@ -126,13 +126,11 @@ void CardSession::tryLend() {
         report({CardFailure::Reason::NotSupported, m_name});
         return;
     }
-    const int lineLimit = m_capture.identity().family == InstrumentFamily::TinySa
-                              ? CardFiles::tinySaLineLimit
-                              : CardFiles::nanoVnaLineLimit;
     if (const QString problem =
             m_name.isEmpty()
                 ? QString()
-                : CardFiles::nameProblem(m_name, qstrlen(cardCommandWord(m_reply.command())), lineLimit);
+                : CardFiles::nameProblem(m_name, qstrlen(cardCommandWord(m_reply.command())),
+                                         CardFiles::lineLimit(m_capture.identity().family));
         !problem.isEmpty()) {
         report({CardFailure::Reason::UnsendableName, m_name, 0, 0, problem});
         return;

@@ -211,6 +211,12 @@ void TestCardReply::namesTheShellCannotCarry() {
     // tinySA's shorter line
     QVERIFY(!CardFiles::nameProblem(QString(40, u'a'), read, CardFiles::tinySaLineLimit).isEmpty());
     QVERIFY(CardFiles::nameProblem(QString(39, u'a'), read, CardFiles::tinySaLineLimit).isEmpty());
+    // Only NanoVNA-D/-X take the longer line; tinySA firmware elsewhere (tinyPFA) and an
+    // instrument not known yet get the shorter one, so no name is cut by the shell.
+    using F = InstrumentFamily;
+    QCOMPARE(CardFiles::lineLimit(F::NanoVnaDH), CardFiles::nanoVnaLineLimit);
+    for (F family : {F::TinySa, F::TinyPfa, F::Unknown})
+        QCOMPARE(CardFiles::lineLimit(family), CardFiles::tinySaLineLimit);
 }
 
 QTEST_APPLESS_MAIN(TestCardReply)

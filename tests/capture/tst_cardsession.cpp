@@ -64,6 +64,7 @@ private slots:
         QTest::newRow("NanoVNA-H 4") << int(StandInFamily::NanoVnaH4);
         QTest::newRow("2.8-inch, 8.3 names") << int(StandInFamily::NanoVnaH);
         QTest::newRow("tinySA Ultra") << int(StandInFamily::TinySaUltra);
+        QTest::newRow("NanoVNA-X, its own TIFF") << int(StandInFamily::NanoVnaXH4);
     }
     void everyFileByteForByte() {
         QFETCH(int, family);

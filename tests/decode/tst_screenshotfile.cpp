@@ -10,19 +10,6 @@
 #include <QTest>
 #include <QtEndian>
 
-namespace {
-
-// NanoVNA-X's file for the same screen: sizes as LONG, no BitsPerSample values at 98.
-QByteArray asNanoVnaX(QByteArray tiff) {
-    for (int entry : {0, 1}) {
-        char* at = tiff.data() + 10 + 12 * entry;
-        qToLittleEndian<quint16>(4, at + 2);
-        qToLittleEndian<quint32>(qFromLittleEndian<quint16>(at + 8), at + 8);
-    }
-    return tiff.remove(98, 6);
-}
-} // namespace
-
 class TestScreenshotFile : public QObject {
     Q_OBJECT
 private slots:
@@ -36,7 +23,7 @@ private slots:
             const QByteArray tiff = StandInFiles::screenshotTiff(screen);
             QTest::addRow("%s BMP", name) << StandInFiles::screenshotBmp(screen) << savedAs565(screen);
             QTest::addRow("%s TIFF", name) << tiff << savedAs565(screen);
-            QTest::addRow("%s, NanoVNA-X TIFF", name) << asNanoVnaX(tiff) << savedAs565(screen);
+            QTest::addRow("%s, NanoVNA-X TIFF", name) << StandInFiles::nanoVnaXTiff(screen) << savedAs565(screen);
         }
     }
     void firmwareFilesShowTheScreen() {

@@ -45,6 +45,7 @@ private:
     QByteArray error(int fatfsCode, const char* what) const;
 
     bool m_tinySa;
+    bool m_nanoVnaX;
     bool m_inserted;
     int m_lengthError = 0;
     std::vector<File> m_files;
@@ -55,4 +56,7 @@ namespace StandInFiles {
 QByteArray screenshotBmp(const QImage& screen);
 // NanoVNA-D's optional TIFF: RGB888 rows, each PackBits-packed, after the fixed 104-byte header.
 QByteArray screenshotTiff(const QImage& screen);
+// NanoVNA-X's: sizes as LONG, and the header stops after the IFD, so the pixels start at 98
+// while StripOffsets still says 104.
+QByteArray nanoVnaXTiff(const QImage& screen);
 } // namespace StandInFiles
