@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture/capturesession.h"
 
+#include "capture/capturefailure.h"
 #include "capture/livepush.h"
 #include "decode/flayout.h"
 #include "decode/models.h"
@@ -353,10 +354,8 @@ bool CaptureSession::retryAsModelOfSize(qint64 pixelBytes) {
     // The NanoVNA-F pair sends one size: the frame itself tells the layouts apart, so either
     // will do here.
     int found = -1;
-    for (int i = 0; i < modelCount(); ++i) {
+    for (int i : modelsSendingSize(pixelBytes)) {
         const ModelInfo& m = modelAt(i);
-        if (m.protocol != WireProtocol::TextShell || m.frame.pixelBytes() != pixelBytes)
-            continue;
         // What the probe learnt narrows it down (the NanoVNA-F and JNCRadio share a size).
         if (m_identity.family != InstrumentFamily::Unknown && m.family != m_identity.family)
             continue;
