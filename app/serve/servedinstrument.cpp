@@ -34,17 +34,18 @@ void ServedInstrument::reopen() {
         return;
     QString device = m_device;
     std::optional<int> usbModel;
-    const QList<SerialPortEntry> ports = availableSerialPorts();
+    QString reason;
     if (device.isEmpty()) {
+        // Only without -p is there a port to look for; this runs every second while absent.
+        const QList<SerialPortEntry> ports = availableSerialPorts();
         device = firstInstrumentPort(ports);
         for (const SerialPortEntry& entry : ports)
             if (entry.device == device)
                 usbModel = guessFromUsb(entry.usb).model;
+        if (device.isEmpty())
+            reason = noInstrumentMessage(ports);
     }
-    QString reason;
-    if (device.isEmpty()) {
-        reason = noInstrumentMessage(ports);
-    } else {
+    if (!device.isEmpty()) {
         m_session.setModel(m_model.value_or(usbModel.value_or(m_session.model())));
         SerialSettings settings;
         settings.device = device;

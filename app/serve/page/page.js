@@ -8,7 +8,7 @@
   const token = new URLSearchParams(location.search).get('token') || '';
   // "/" for the only instrument, "/2/" for the second of several: its socket and screenshot
   // live beside its page.
-  const base = location.pathname.endsWith('/') ? location.pathname : `${location.pathname}/`;
+  const base = location.pathname;
   const PNG_KIND = 0x20;
   const TOUCH_INTERVAL_MS = 30;
 
