@@ -14,6 +14,7 @@
 #include "app/ui/hardwaregroup.h"
 #include "app/ui/helpwindow.h"
 #include "app/ui/pictureactions.h"
+#include "app/ui/portbox.h"
 #include "app/ui/recordactions.h"
 #include "app/ui/screenview.h"
 #include "app/ui/serialsetupdialog.h"
@@ -126,6 +127,8 @@ void MainWindow::connectControls() {
     connectGuarded(&m_session, &CaptureSession::closed, this, [this](const QString& path) {
         setStatusText(QStringLiteral("Port %1 closed").arg(path));
     });
+    for (auto signal : {&CaptureSession::opened, &CaptureSession::closed, &CaptureSession::disconnected})
+        connect(&m_session, signal, m_portBox, [this] { m_portBox->setPollingPaused(m_session.isOpen()); });
 
     connectLive();
     connectShare();

@@ -101,8 +101,13 @@ void PortBox::hideEvent(QHideEvent* event) {
     updatePolling();
 }
 
+void PortBox::setPollingPaused(bool paused) {
+    m_paused = paused;
+    updatePolling();
+}
+
 void PortBox::updatePolling() {
-    if (isVisible() && !window()->isMinimized() && !m_popupOpen)
+    if (isVisible() && !window()->isMinimized() && !m_popupOpen && !m_paused)
         m_poll.start();
     else
         m_poll.stop();

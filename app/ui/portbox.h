@@ -21,6 +21,9 @@ public:
     // Reads the ports now. What is typed in the box stays exactly as it is, cursor included.
     void refresh();
     const QList<PortChoice>& choices() const { return m_choices; }
+    // While a port is open the user is not choosing one: the system is not asked every few
+    // seconds on the thread that reads the instrument. Opening the list still looks again.
+    void setPollingPaused(bool paused);
 
     static constexpr int pollMs = 2000;
     // The role of an item's caption (the device is the item's text).
@@ -41,4 +44,5 @@ private:
     QList<PortChoice> m_choices;
     QTimer m_poll;
     bool m_popupOpen = false;
+    bool m_paused = false;
 };

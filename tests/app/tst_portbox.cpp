@@ -158,8 +158,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(box->count(), 2, PortBox::pollMs + 1000);
         QCOMPARE(box->itemText(0), QStringLiteral("/dev/ttyACM2"));
 
+        // Nor while a port is open.
+        box->setPollingPaused(true);
+        int asked = system.asked;
+        QTest::qWait(PortBox::pollMs + 300);
+        QCOMPARE(system.asked, asked);
+        box->setPollingPaused(false);
+        system.ports.removeLast(); // unplugged
+        QTRY_COMPARE_WITH_TIMEOUT(box->count(), 1, PortBox::pollMs + 1000);
+
         window.hide();
-        const int asked = system.asked;
+        asked = system.asked;
         QTest::qWait(PortBox::pollMs + 300);
         QCOMPARE(system.asked, asked);
     }
