@@ -124,27 +124,42 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString& section, const std::vector<std::pair<QString, QString>>& entries) {
     // A line break would let a pasted value forge further entries and sections.
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": "
-                                        "a setting cannot hold a line break")
-                             .arg(key, m_fileName));
+    for (const auto& [key, value] : entries)
+        if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+            throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": "
+                                            "a setting cannot hold a line break")
+                                 .arg(key, m_fileName));
     QLockFile lock(m_fileName + QStringLiteral(".lock"));
     lock.setStaleLockTime(staleLockMs);
     if (!lock.tryLock(lockWaitMs) && lock.error() == QLockFile::LockFailedError) {
-        // Kept for this run at least: the window goes on with the choice the user made.
-        store(section, key, value);
+        // Kept for this run at least: the window goes on with the choice the user made, and
+        // the next write that gets the lock saves it too.
+        for (const auto& [key, value] : entries) {
+            store(section, key, value);
+            m_unsaved.push_back({section, key, value});
+        }
         throw PanelError(QStringLiteral("Cannot store \"%1\" in the settings file \"%2\": another "
                                         "program has held its lock file for %3 seconds")
-                             .arg(key, m_fileName)
+                             .arg(entries.empty() ? QString() : entries.front().first, m_fileName)
                              .arg(lockWaitMs / 1000));
     }
     // A lock that cannot be made (a full disk, a read-only folder) goes unheld: the write then
     // fails by itself and names the real cause.
     reread();
+    bool changed = false;
+    for (const Unsaved& u : m_unsaved)
+        changed |= store(u.section, u.key, u.value);
+    for (const auto& [key, value] : entries)
+        changed |= store(section, key, value);
     // The file changes only when a setting does.
-    if (store(section, key, value))
+    if (changed)
         save();
+    m_unsaved.clear();
 }
 
 bool IniFile::store(const QString& section, const QString& key, const QString& value) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <vector>
 
 // The settings file: whole content kept in memory, every write rewrites the file at once.
@@ -28,6 +29,8 @@ public:
     // seconds throws PanelError too.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeBool(const QString& section, const QString& key, bool value);
+    // Several keys of one section in one write: all of them reach the file, or none.
+    void writeStrings(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 
     // The file's bytes as they are written.
     QByteArray serialize() const;
@@ -55,4 +58,9 @@ private:
     std::vector<Line> m_leading; // before the first section: never looked up, always kept
     std::vector<Section> m_sections;
     bool m_latin1 = false; // the file was not UTF-8: written back in Latin-1 where that is possible
+    struct Unsaved {
+        QString section, key, value;
+    };
+    // Set while the lock could not be had: put back after each re-read until a write saves them.
+    std::vector<Unsaved> m_unsaved;
 };

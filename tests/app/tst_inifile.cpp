@@ -349,6 +349,27 @@ private slots:
         // The window goes on with the choice for this run.
         QCOMPARE(ini.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
                  QStringLiteral("COM6"));
+        // ... and the next write that gets the lock saves it with its own.
+        other.unlock();
+        ini.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("H 4"));
+        const IniFile saved(path);
+        QCOMPARE(saved.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()), QStringLiteral("COM6"));
+        QCOMPARE(saved.readString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
+                 QStringLiteral("H 4"));
+    }
+
+    // Keys of one write reach the file together, in one rewrite.
+    void severalKeysInOneWrite() {
+        const QString path = Write("[Window]\r\nX=1\r\n");
+        IniFile ini(path);
+        ini.writeStrings(QStringLiteral("Window"), {{QStringLiteral("X"), QStringLiteral("10")},
+                                                    {QStringLiteral("Y"), QStringLiteral("20")}});
+        QCOMPARE(Read(path), QByteArray("[Window]\r\nX=10\r\nY=20\r\n"));
+        QVERIFY_THROWS_EXCEPTION(PanelError, ini.writeStrings(QStringLiteral("Window"),
+                                                              {{QStringLiteral("X"), QStringLiteral("3")},
+                                                               {QStringLiteral("Y"), QStringLiteral("4\r\n[COM]")}}));
+        QCOMPARE(Read(path), QByteArray("[Window]\r\nX=10\r\nY=20\r\n"));
+        QCOMPARE(ini.readString(QStringLiteral("Window"), QStringLiteral("X"), QString()), QStringLiteral("10"));
     }
 };
 
