@@ -100,7 +100,6 @@ void waitUntilIdentified(CaptureSession& session) {
     loop.exec();
 }
 
-
 } // namespace
 
 FilesOptions parseFilesArguments(const QStringList& arguments, QString* helpText) {
@@ -163,9 +162,8 @@ FilesOptions parseFilesArguments(const QStringList& arguments, QString* helpText
     if (options.action == FilesOptions::Action::Remove && !parser.isSet(yes))
         throw PanelError(
             QStringLiteral("rm deletes the files on the instrument's card for good: add --yes."));
-    const qsizetype commandLength =
-        qstrlen(cardCommandWord(options.action == FilesOptions::Action::Get ? CardReply::Command::Read
-                                                                            : CardReply::Command::Delete));
+    const qsizetype commandLength = qstrlen(cardCommandWord(
+        options.action == FilesOptions::Action::Get ? CardReply::Command::Read : CardReply::Command::Delete));
     for (const QString& name : std::as_const(options.names)) {
         QString problem = CardFiles::nameProblem(name, commandLength);
         const QString fileName = QFileInfo(name).fileName();
@@ -194,7 +192,8 @@ int runFiles(const FilesOptions& options) {
         qstrlen(cardCommandWord(options.action == FilesOptions::Action::Remove ? CardReply::Command::Delete
                                                                                : CardReply::Command::Read));
     for (const QString& name : options.names) {
-        const QString problem = CardFiles::nameProblem(name, commandLength, CardFiles::lineLimit(session.identity().family));
+        const QString problem =
+            CardFiles::nameProblem(name, commandLength, CardFiles::lineLimit(session.identity().family));
         if (!problem.isEmpty()) {
             printError(problem);
             session.close();

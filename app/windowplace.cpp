@@ -47,11 +47,12 @@ std::optional<WindowPlace> readWindowPlace(const IniFile& settings, const QStrin
 }
 
 void writeWindowPlace(IniFile& settings, const QString& section, const WindowPlace& place) {
-    settings.writeStrings(section, {{xKey, QString::number(place.geometry.x())},
-                                    {yKey, QString::number(place.geometry.y())},
-                                    {widthKey, QString::number(place.geometry.width())},
-                                    {heightKey, QString::number(place.geometry.height())},
-                                    {maximizedKey, place.maximized ? QStringLiteral("1") : QStringLiteral("0")}});
+    settings.writeStrings(section,
+                          {{xKey, QString::number(place.geometry.x())},
+                           {yKey, QString::number(place.geometry.y())},
+                           {widthKey, QString::number(place.geometry.width())},
+                           {heightKey, QString::number(place.geometry.height())},
+                           {maximizedKey, place.maximized ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 QRect fitOnScreens(const std::optional<QRect>& stored, QSize defaultSize, QSize minimum,

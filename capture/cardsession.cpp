@@ -127,10 +127,9 @@ void CardSession::tryLend() {
         return;
     }
     if (const QString problem =
-            m_name.isEmpty()
-                ? QString()
-                : CardFiles::nameProblem(m_name, qstrlen(cardCommandWord(m_reply.command())),
-                                         CardFiles::lineLimit(m_capture.identity().family));
+            m_name.isEmpty() ? QString()
+                             : CardFiles::nameProblem(m_name, qstrlen(cardCommandWord(m_reply.command())),
+                                                      CardFiles::lineLimit(m_capture.identity().family));
         !problem.isEmpty()) {
         report({CardFailure::Reason::UnsendableName, m_name, 0, 0, problem});
         return;

@@ -7,6 +7,7 @@
 #include "decode/models.h"
 #include "decode/types.h"
 #include "fake_instrument.h"
+#include "support/heardstandin.h"
 #include "support/programrun.h"
 #include "standinfamily.h"
 
@@ -37,9 +38,7 @@ class TestCaptureOptions : public QObject {
     QStringList m_heard;
 
     void startInstrument(const FakeInstrument::Options& options) {
-        m_vna = std::make_unique<FakeInstrument>(options);
-        m_vna->Start();
-        connect(m_vna.get(), &FakeInstrument::LineReceived, this, [this](const QString& l) { m_heard << l; });
+        m_vna = startHeardStandIn(options, &m_heard);
     }
 
     // Runs panelsnap in the temporary folder, without a display; the stand-in answers from this

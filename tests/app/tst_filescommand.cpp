@@ -5,6 +5,7 @@
 #include "fake_instrument.h"
 #include "sdcard.h"
 #include "standinfamily.h"
+#include "support/heardstandin.h"
 #include "support/programrun.h"
 
 #include <QDir>
@@ -32,10 +33,7 @@ class TestFilesCommand : public QObject {
         o.noCard = noCard;
         o.stallAfter = stallAfter;
         o.cardLengthError = lengthError;
-        m_instrument = std::make_unique<FakeInstrument>(o);
-        m_instrument->Start();
-        connect(m_instrument.get(), &FakeInstrument::LineReceived, this,
-                [this](const QString& l) { m_heard << l; });
+        m_instrument = startHeardStandIn(o, &m_heard);
     }
 
     const SdCard& card() const { return *m_instrument->Firmware().card(); }

@@ -353,7 +353,8 @@ private slots:
         other.unlock();
         ini.writeString(QStringLiteral("VNA type"), QStringLiteral("Type"), QStringLiteral("H 4"));
         const IniFile saved(path);
-        QCOMPARE(saved.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()), QStringLiteral("COM6"));
+        QCOMPARE(saved.readString(QStringLiteral("COM"), QStringLiteral("Port"), QString()),
+                 QStringLiteral("COM6"));
         QCOMPARE(saved.readString(QStringLiteral("VNA type"), QStringLiteral("Type"), QString()),
                  QStringLiteral("H 4"));
     }
@@ -365,11 +366,13 @@ private slots:
         ini.writeStrings(QStringLiteral("Window"), {{QStringLiteral("X"), QStringLiteral("10")},
                                                     {QStringLiteral("Y"), QStringLiteral("20")}});
         QCOMPARE(Read(path), QByteArray("[Window]\r\nX=10\r\nY=20\r\n"));
-        QVERIFY_THROWS_EXCEPTION(PanelError, ini.writeStrings(QStringLiteral("Window"),
-                                                              {{QStringLiteral("X"), QStringLiteral("3")},
-                                                               {QStringLiteral("Y"), QStringLiteral("4\r\n[COM]")}}));
+        QVERIFY_THROWS_EXCEPTION(PanelError,
+                                 ini.writeStrings(QStringLiteral("Window"),
+                                                  {{QStringLiteral("X"), QStringLiteral("3")},
+                                                   {QStringLiteral("Y"), QStringLiteral("4\r\n[COM]")}}));
         QCOMPARE(Read(path), QByteArray("[Window]\r\nX=10\r\nY=20\r\n"));
-        QCOMPARE(ini.readString(QStringLiteral("Window"), QStringLiteral("X"), QString()), QStringLiteral("10"));
+        QCOMPARE(ini.readString(QStringLiteral("Window"), QStringLiteral("X"), QString()),
+                 QStringLiteral("10"));
     }
 };
 

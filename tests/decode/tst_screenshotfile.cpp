@@ -23,7 +23,8 @@ private slots:
             const QByteArray tiff = StandInFiles::screenshotTiff(screen);
             QTest::addRow("%s BMP", name) << StandInFiles::screenshotBmp(screen) << savedAs565(screen);
             QTest::addRow("%s TIFF", name) << tiff << savedAs565(screen);
-            QTest::addRow("%s, NanoVNA-X TIFF", name) << StandInFiles::nanoVnaXTiff(screen) << savedAs565(screen);
+            QTest::addRow("%s, NanoVNA-X TIFF", name)
+                << StandInFiles::nanoVnaXTiff(screen) << savedAs565(screen);
         }
     }
     void firmwareFilesShowTheScreen() {

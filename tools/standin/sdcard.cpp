@@ -148,8 +148,8 @@ bool SdCard::isCardCommand(const QByteArray& command) {
 }
 
 SdCard::SdCard(const StandInFamilyInfo& family)
-    : m_tinySa(family.firmware == FirmwareKind::TinySa), m_nanoVnaX(family.firmware == FirmwareKind::NanoVnaX),
-      m_inserted(false) {}
+    : m_tinySa(family.firmware == FirmwareKind::TinySa),
+      m_nanoVnaX(family.firmware == FirmwareKind::NanoVnaX), m_inserted(false) {}
 
 SdCard::SdCard(const StandInFamilyInfo& family, const QImage& screen, const QImage& otherScreen)
     : SdCard(family) {
@@ -165,8 +165,9 @@ SdCard::SdCard(const StandInFamilyInfo& family, const QImage& screen, const QIma
             {QStringLiteral("VNA_250102_101530.bmp"), StandInFiles::screenshotBmp(otherScreen)});
         m_files.push_back({QStringLiteral("VNA_250102_101544.s1p"), touchstone(101)});
         // The expert setting that saves TIFF instead.
-        m_files.push_back({QStringLiteral("VNA_250102_101602.tif"), m_nanoVnaX ? StandInFiles::nanoVnaXTiff(screen)
-                                                                               : StandInFiles::screenshotTiff(screen)});
+        m_files.push_back(
+            {QStringLiteral("VNA_250102_101602.tif"),
+             m_nanoVnaX ? StandInFiles::nanoVnaXTiff(screen) : StandInFiles::screenshotTiff(screen)});
     } else {
         // No long names on the 2.8-inch build: the FAT date-time word, stored in upper case.
         m_files.push_back({QStringLiteral("5A225166.BMP"), StandInFiles::screenshotBmp(screen)});
