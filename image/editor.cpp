@@ -177,11 +177,14 @@ void Editor::move(QPoint to) {
         m_tools[size_t(m_tool)]->move(to);
         break;
     case Drag::Moving:
-        m_ghost = m_picture->mark(m_selected).clone();
-        m_ghost->translate(to - m_dragFrom);
-        break;
     case Drag::Reshaping:
-        m_ghost->setHandle(m_handle, to);
+        // Made afresh from the mark each time, as the release will make it: a box's corners
+        // re-sort as one crosses the opposite edge, so a second setHandle would fix another one.
+        m_ghost = m_picture->mark(m_selected).clone();
+        if (m_drag == Drag::Moving)
+            m_ghost->translate(to - m_dragFrom);
+        else
+            m_ghost->setHandle(m_handle, to);
         break;
     }
     emit overlayChanged();

@@ -156,6 +156,25 @@ private slots:
         QCOMPARE(madeAfresh([&] { drag(start, end); }), reshaped);
     }
 
+    // A box's corner dragged across the opposite edge, in steps: the shape shown while
+    // dragging is the one kept.
+    void cornerAcrossTheOppositeEdgeKeepsWhatWasShown() {
+        chooseTool("rectangleToolButton");
+        drag({100, 100}, {300, 200});
+        click({100, 150});
+        QCOMPARE(editor()->selected(), 0);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {300, 200});
+        QTest::mouseMove(view(), {50, 150});
+        QTest::mouseMove(view(), {40, 160});
+        QVERIFY(editor()->preview());
+        const QRect shown = editor()->preview()->bounds();
+        const QList<QPoint> handles = editor()->selectionHandles();
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {40, 160});
+        QCOMPARE(picture()->mark(0).bounds(), shown);
+        QCOMPARE(picture()->mark(0).handles(), handles);
+        QCOMPARE(madeAfresh([&] { drag({40, 100}, {100, 160}); }).copy(shown), image().copy(shown));
+    }
+
     void deleteRemovesTheSelectedMark() {
         drag({100, 100}, {300, 200});
         const QImage line = image();
