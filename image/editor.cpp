@@ -21,10 +21,18 @@ Editor::Editor(QObject* parent) : QObject(parent), m_picture(new Picture(this)) 
     m_tools.push_back(std::make_unique<NumberedMarkerTool>(*m_picture));
     m_tools.push_back(std::make_unique<HighlighterTool>());
     m_tools.push_back(std::make_unique<CropTool>());
-    // Undo and redo may take the selected mark away.
+    // A moved, reshaped or restyled mark is a new object, and still the one selected.
+    connect(m_picture, &Picture::markReplaced, this, [this](const DrawTool* was, const DrawTool* now) {
+        if (was == m_selectedMark)
+            m_selectedMark = now;
+    });
+    // Undo and redo may take the selected mark away, or put others before it.
     connect(m_picture->history(), &PictureHistory::indexChanged, this, [this] {
-        if (m_selected >= m_picture->markCount())
+        const int at = m_picture->indexOf(m_selectedMark);
+        if (at < 0)
             deselect();
+        else
+            m_selected = at;
         emit overlayChanged();
     });
 }
@@ -270,6 +278,7 @@ void Editor::select(int index) {
     if (index == m_selected)
         return;
     m_selected = index;
+    m_selectedMark = index >= 0 ? &m_picture->mark(index) : nullptr;
     emit overlayChanged();
     if (m_selected >= 0) {
         m_style = m_picture->mark(m_selected).style();

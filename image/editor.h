@@ -118,5 +118,7 @@ private:
     int m_handle = -1;
     std::unique_ptr<DrawTool> m_ghost;
     int m_selected = -1;
+    // The selected mark itself: undo and redo may put it at another place in the list.
+    const DrawTool* m_selectedMark = nullptr;
     int m_slack = 3;
 };

@@ -190,6 +190,33 @@ private slots:
         QVERIFY(image() != line);
     }
 
+    // The selection is the mark, wherever undo and redo put it: A deleted, B selected, A back
+    // before B, and B is still the one selected; moved, and the move undone, still B.
+    void selectionFollowsTheMark() {
+        drag({100, 100}, {300, 200}); // A
+        chooseTool("rectangleToolButton");
+        drag({400, 300}, {600, 400}); // B
+        const QRect b = picture()->mark(1).bounds();
+        click({200, 150});
+        QCOMPARE(editor()->selected(), 0);
+        QTest::keyClick(view(), Qt::Key_Delete);
+        click({400, 350});
+        QCOMPARE(editor()->selected(), 0);
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(picture()->markCount(), 2);
+        QCOMPARE(editor()->selected(), 1);
+        QCOMPARE(editor()->selectionBounds(), b);
+        drag({400, 350}, {420, 360});
+        QCOMPARE(editor()->selected(), 1);
+        QCOMPARE(editor()->selectionBounds(), b.translated(20, 10));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(editor()->selected(), 1);
+        QCOMPARE(editor()->selectionBounds(), b);
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z)); // B goes
+        QCOMPARE(picture()->markCount(), 1);
+        QCOMPARE(editor()->selected(), -1);
+    }
+
     // The controls show the selected mark's style and restyle it, only in what they set.
     void controlsRestyleTheSelection() {
         chooseTool("rectangleToolButton");
