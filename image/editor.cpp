@@ -78,12 +78,14 @@ void Editor::startWith(const QImage& image) {
 
 void Editor::takePicture(const QImage& image) {
     emit aboutToChangePicture();
+    emit editsDue();
     cancelDrag();
     deselect();
     m_picture->replaceImage(image);
 }
 
 void Editor::takeInstrumentPicture(const QImage& frame, bool stretch, bool live) {
+    emit editsDue();
     cancelDrag();
     deselect();
     m_screenSize = frame.size();

@@ -92,6 +92,9 @@ signals:
     void touchMoved(QPoint to);
     void touchReleased(QPoint at, bool longPress);
     void textEditRequested(int index);
+    // The picture is about to be replaced: an edit in place ends now, kept on the picture it
+    // was begun on.
+    void editsDue();
     // A mark was selected: its style is now the one new marks and the controls take.
     void styleTaken(const DrawStyle& style);
     void modeChanged();

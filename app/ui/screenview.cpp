@@ -33,6 +33,7 @@ void ScreenView::setEditor(Editor* editor) {
         connect(m_editor, &Editor::overlayChanged, this, &ScreenView::overlayChanged);
         connect(m_editor, &Editor::modeChanged, this, &ScreenView::modeChanged);
         connect(m_editor, &Editor::textEditRequested, this, &ScreenView::editText);
+        connect(m_editor, &Editor::editsDue, this, &ScreenView::finishTextEdit);
     }
     pictureChanged(QRect());
 }
@@ -120,6 +121,7 @@ void ScreenView::applyZoom(double zoom, bool fit) {
         emit zoomChanged(); // fitting again is still news to the zoom's controls
         return;
     }
+    finishTextEdit();
     m_zoom = zoom;
     if (m_editor)
         m_editor->setHitSlack(std::max(1, int(std::lround(4 / m_zoom))));
@@ -249,6 +251,7 @@ void ScreenView::editText(int index) {
     if (!stamp)
         return;
     auto* box = new TextMarkEditor(stamp->text(), this);
+    m_textEdit = box;
     const QRect place = viewRect(stamp->bounds());
     box->setGeometry(place.adjusted(-2, -2, 60, 30).intersected(rect()));
     QPointer<Editor> editor = m_editor;
@@ -258,4 +261,9 @@ void ScreenView::editText(int index) {
     });
     box->show();
     box->setFocus();
+}
+
+void ScreenView::finishTextEdit() {
+    if (m_textEdit)
+        m_textEdit->finish(true);
 }

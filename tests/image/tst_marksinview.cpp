@@ -265,6 +265,39 @@ private slots:
         QCOMPARE(madeAfresh([&] { placeLabel(QStringLiteral("S11\nat 1 GHz"), {100, 100}); }), edited);
     }
 
+    // The label's box is open when the picture changes under it: what was typed is kept on
+    // the label it was typed for, and the box goes.
+    void openLabelEditKeptWhenThePictureChanges_data() {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("a capture") << QByteArray("capture");
+        QTest::newRow("a file") << QByteArray("file");
+        QTest::newRow("the zoom") << QByteArray("zoom");
+    }
+    void openLabelEditKeptWhenThePictureChanges() {
+        QFETCH(QByteArray, change);
+        placeLabel(QStringLiteral("dip"), {100, 100});
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, {104, 104});
+        QPointer<QPlainTextEdit> box = view()->findChild<QPlainTextEdit*>(QStringLiteral("textMarkEditor"));
+        QVERIFY(box);
+        QTest::keyClicks(box, QStringLiteral("S11"));
+        if (change == "capture")
+            editor()->takeInstrumentPicture(blank(800, 480), false, false);
+        else if (change == "file")
+            editor()->takePicture(blank(320, 240));
+        else
+            view()->setZoom(2);
+        QVERIFY(!box || !box->isVisible());
+        if (box) // a stray Enter changes nothing now
+            QTest::keyClick(box, Qt::Key_Return);
+        if (change != "zoom") {
+            QCOMPARE(picture()->markCount(), 0);
+            QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        }
+        QCOMPARE(picture()->markCount(), 1);
+        QCOMPARE(dynamic_cast<const TextStamp&>(picture()->mark(0)).text(), QStringLiteral("S11"));
+        QCOMPARE(steps(), change == "zoom" ? 2 : 3); // the label, its edit (and the new picture)
+    }
+
     void highlighterIsAWideTranslucentStroke() {
         chooseTool("highlighterToolButton");
         drag({100, 100}, {300, 100});
