@@ -251,23 +251,26 @@ bool Editor::doubleClick(QPoint at) {
 }
 
 bool Editor::takesKey(int key) const {
+    // A selection gives Escape up to a capture to cancel; with none, the key still deselects.
     if (key == Qt::Key_Escape)
-        return m_drag != Drag::None || m_selected >= 0;
+        return m_drag != Drag::None;
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
         return m_selected >= 0 && m_drag == Drag::None;
     return false;
 }
 
 bool Editor::key(int key) {
-    if (!takesKey(key))
-        return false;
     if (key == Qt::Key_Escape) {
         if (m_drag != Drag::None)
             cancelDrag();
-        else
+        else if (m_selected >= 0)
             deselect();
+        else
+            return false;
         return true;
     }
+    if (!takesKey(key))
+        return false;
     const int index = m_selected;
     deselect();
     m_picture->removeMark(index);

@@ -61,8 +61,10 @@ public:
     void release(Qt::MouseButton button, QPoint at);
     // A double click on a label asks for its text to be edited; false: not on a label.
     bool doubleClick(QPoint at);
-    // Delete and Escape, when there is something for them to do.
+    // Delete and Escape, before any shortcut: Delete while a mark is selected, Escape while
+    // dragging.
     bool takesKey(int key) const;
+    // Delete and Escape; Escape deselects too, when no shortcut took it.
     bool key(int key);
     // How near a click must come to a mark or handle, in picture pixels.
     void setHitSlack(int pixels) { m_slack = pixels; }

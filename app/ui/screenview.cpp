@@ -194,7 +194,7 @@ void ScreenView::paintEvent(QPaintEvent* event) {
 }
 
 bool ScreenView::event(QEvent* event) {
-    // Delete and Escape belong to the selection while there is one, before any shortcut.
+    // Delete and Escape go to the editor before any shortcut while it has a use for them.
     if (event->type() == QEvent::ShortcutOverride && m_editor) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && m_editor->takesKey(key->key())) {

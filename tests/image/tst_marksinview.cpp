@@ -217,6 +217,43 @@ private slots:
         QCOMPARE(editor()->selected(), -1);
     }
 
+    // Esc cancels a capture under way even while a mark is selected; with none under way it
+    // deselects; a drag under way it cancels first, whatever else runs.
+    void escapeWithASelection_data() {
+        QTest::addColumn<bool>("capturing");
+        QTest::addColumn<bool>("dragging");
+        QTest::newRow("no capture: deselects") << false << false;
+        QTest::newRow("a capture: cancels it") << true << false;
+        QTest::newRow("a drag: cancels it") << true << true;
+    }
+    void escapeWithASelection() {
+        QFETCH(bool, capturing);
+        QFETCH(bool, dragging);
+        QAction* cancel = nullptr;
+        for (QAction* action : m_fx->window().findChildren<QAction*>())
+            if (action->text() == QStringLiteral("Cancel the capture"))
+                cancel = action;
+        QVERIFY(cancel);
+        QSignalSpy cancelled(cancel, &QAction::triggered);
+        // As the window has it while a capture is under way.
+        cancel->setEnabled(capturing);
+        drag({100, 100}, {300, 200});
+        click({200, 150});
+        QCOMPARE(editor()->selected(), 0);
+        if (dragging) {
+            QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {200, 150});
+            QTest::mouseMove(view(), {250, 200});
+            QVERIFY(editor()->preview());
+        }
+        QTest::keyClick(view(), Qt::Key_Escape);
+        QCOMPARE(cancelled.size(), capturing && !dragging ? 1 : 0);
+        QCOMPARE(editor()->selected(), capturing ? 0 : -1);
+        QVERIFY(!editor()->preview());
+        if (dragging)
+            QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {250, 200});
+        QCOMPARE(steps(), 1);
+    }
+
     // The controls show the selected mark's style and restyle it, only in what they set.
     void controlsRestyleTheSelection() {
         chooseTool("rectangleToolButton");
