@@ -92,7 +92,6 @@ void Editor::takeInstrumentPicture(const QImage& frame, bool stretch, bool live)
     // The light background stays while Live: Ctrl+I may even come before its first picture.
     const bool inverted = live && m_picture->isInverted();
     m_picture->replaceImage(stretch ? stretchNearest(frame, 800, 480) : frame, inverted);
-    m_liveFramed = live;
     if (live && !m_mirroring) {
         m_mirroring = true;
         emit modeChanged();
@@ -114,7 +113,7 @@ void Editor::startMirroring(bool touch) {
 }
 
 void Editor::stopMirroring() {
-    m_mirroring = m_touch = m_liveFramed = false;
+    m_mirroring = m_touch = false;
     emit modeChanged();
 }
 

@@ -42,8 +42,7 @@ public:
     void takePicture(const QImage& image);
     // A capture; while `live` it begins the live picture, which later frames update in place.
     void takeInstrumentPicture(const QImage& frame, bool stretch, bool live);
-    // A capture's frame while live by repeated captures updates the live picture in place.
-    bool followsInstrument() const { return m_mirroring && m_liveFramed; }
+    // Live: `area` of the instrument's screen changed (pushed, or a repeated capture's frame).
     void updateFromInstrument(const QImage& screen, const QRect& area);
     // Live has begun; with `touch` the view is the instrument's touch screen.
     void startMirroring(bool touch);
@@ -116,7 +115,6 @@ private:
     QString m_labelText;
     bool m_mirroring = false;
     bool m_touch = false;
-    bool m_liveFramed = false;
     QSize m_screenSize; // the instrument's own, for touch
     Drag m_drag = Drag::None;
     QPoint m_dragFrom;
