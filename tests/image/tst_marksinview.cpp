@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -385,6 +386,20 @@ private slots:
         QCoreApplication::sendEvent(view(), &wheel);
         QCOMPARE(view()->zoom(), 1.0);
         QVERIFY(!view()->fitsWindow());
+    }
+
+    // The scroller takes the view's size, frame included, as a new picture or the zoom sets it.
+    void scrollerFollowsTheView() {
+        const auto* scroller = m_fx->child<QScrollArea>("viewScroller");
+        trigger("zoomActualAction");
+        QGuiApplication::clipboard()->setImage(blank(100, 80));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(view()->size(), QSize(100, 80));
+        QCOMPARE(scroller->minimumSize(), QSize(104, 84));
+        editor()->takeInstrumentPicture(blank(150, 60), false, false);
+        QCOMPARE(scroller->minimumSize(), QSize(154, 64));
+        view()->setZoom(2);
+        QCOMPARE(scroller->minimumSize(), QSize(304, 124));
     }
 
     // Drawn at 3x, a mark lands on the picture's own pixels, as drawn at 1x.
