@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QObject>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,8 +67,10 @@ public:
     bool takesKey(int key) const;
     // Delete and Escape; Escape deselects too, when no shortcut took it.
     bool key(int key);
-    // How near a click must come to a mark or handle, in picture pixels.
-    void setHitSlack(int pixels) { m_slack = pixels; }
+    // How near a click must come to a mark or handle: the same few screen pixels at any zoom,
+    // in picture pixels, never none.
+    static int hitSlackAt(double zoom) { return std::max(1, int(std::lround(4 / zoom))); }
+    void setViewZoom(double zoom) { m_slack = hitSlackAt(zoom); }
     int hitSlack() const { return m_slack; }
 
     int selected() const { return m_selected; }
@@ -123,5 +127,5 @@ private:
     int m_selected = -1;
     // The selected mark itself: undo and redo may put it at another place in the list.
     const DrawTool* m_selectedMark = nullptr;
-    int m_slack = 3;
+    int m_slack = hitSlackAt(1);
 };

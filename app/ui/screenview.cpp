@@ -29,6 +29,7 @@ void ScreenView::setEditor(Editor* editor) {
     }
     m_editor = editor;
     if (m_editor) {
+        m_editor->setViewZoom(m_zoom);
         connect(m_editor->picture(), &Picture::changed, this, &ScreenView::pictureChanged);
         connect(m_editor, &Editor::overlayChanged, this, &ScreenView::overlayChanged);
         connect(m_editor, &Editor::modeChanged, this, &ScreenView::modeChanged);
@@ -124,7 +125,7 @@ void ScreenView::applyZoom(double zoom, bool fit) {
     finishTextEdit();
     m_zoom = zoom;
     if (m_editor)
-        m_editor->setHitSlack(std::max(1, int(std::lround(4 / m_zoom))));
+        m_editor->setViewZoom(m_zoom);
     const QSize size = picture() ? picture()->size() : QSize();
     setFixedSize(qRound(size.width() * m_zoom), qRound(size.height() * m_zoom));
     m_overlayArea = overlayArea();

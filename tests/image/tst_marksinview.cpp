@@ -402,6 +402,27 @@ private slots:
         QCOMPARE(scroller->minimumSize(), QSize(304, 124));
     }
 
+    // A click a few screen pixels off a thin line still takes it, the same few at any zoom.
+    void clickNearALineSelectsIt_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("off"); // picture pixels below the line
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("1x, 4 off") << 1 << 4 << true;
+        QTest::newRow("1x, 5 off") << 1 << 5 << false;
+        QTest::newRow("2x, 2 off") << 2 << 2 << true;
+        QTest::newRow("2x, 3 off") << 2 << 3 << false;
+    }
+    void clickNearALineSelectsIt() {
+        QFETCH(int, zoom);
+        QFETCH(int, off);
+        QFETCH(bool, taken);
+        drag({100, 100}, {300, 100});
+        view()->setZoom(zoom);
+        click(QPoint(200, 100 + off) * zoom);
+        QCOMPARE(editor()->selected(), taken ? 0 : -1);
+        QCOMPARE(steps(), taken ? 1 : 2); // missed, the click is a dot of its own
+    }
+
     // Drawn at 3x, a mark lands on the picture's own pixels, as drawn at 1x.
     void zoomedDrawingMapsToPicturePixels() {
         m_fx->child<QSpinBox>("lineWidthBox")->setValue(2);
