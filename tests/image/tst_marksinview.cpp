@@ -1,95 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Marks as objects through the real window: select, move, reshape, delete, restyle, edit;
-// the new tools; the zoom, through which drawing and touch reach the picture's own pixels.
-#include "app/ui/screenview.h"
-#include "image/editor.h"
-#include "image/picture.h"
+// Marks as objects through the real window: moved, reshaped, labels edited; the new tools; the
+// zoom, through which drawing and touch reach the picture's own pixels.
+#include "image/marksinviewtest.h"
 #include "image/textstamp.h"
 #include "image/upscale.h"
-#include "support/windowfixture.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTest>
-#include <QToolButton>
 
 namespace {
 constexpr QRgb white = 0xFFFFFFFF;
-
-QImage blank(int width, int height) {
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    return img;
-}
 } // namespace
 
-class TestMarksInView : public QObject {
+class TestMarksInView : public MarksInViewTest {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> m_fx;
-
-    ScreenView* view() { return m_fx->view(); }
-    Editor* editor() { return view()->editor(); }
-    Picture* picture() { return editor()->picture(); }
-    QImage image() { return m_fx->picture(); }
-    int steps() { return picture()->history()->count(); }
-    void chooseTool(const char* button) {
-        QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::mousePress(view(), Qt::LeftButton, modifiers, from);
-        QTest::mouseMove(view(), (from + to) / 2);
-        QTest::mouseMove(view(), to);
-        QTest::mouseRelease(view(), Qt::LeftButton, modifiers, to);
-    }
-    void click(QPoint at) { drag(at, at); }
-    void placeLabel(const QString& text, QPoint at) {
-        m_fx->child<QLineEdit>("labelEdit")->setText(text);
-        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, at);
-    }
-    void trigger(const char* action) {
-        m_fx->window().findChild<QAction*>(QString::fromLatin1(action))->trigger();
-    }
-    // The picture as it was with this one mark made from scratch: undo everything, make it.
-    QImage madeAfresh(const std::function<void()>& make) {
-        while (picture()->history()->canUndo())
-            picture()->history()->undo();
-        make();
-        return image();
-    }
-
 private slots:
-    void init() {
-        m_fx = std::make_unique<WindowFixture>();
-        m_fx->create();
-        QVERIFY(m_fx->show());
-        m_fx->window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_fx->window()));
-    }
+    void init() { QVERIFY(openWindow()); }
     void cleanup() { m_fx.reset(); }
-
-    // Handles show on the screen only: the kept, copied picture has none; Escape hides them.
-    void selectionShowsOnScreenOnly() {
-        drag({100, 100}, {300, 200});
-        const QImage drawn = image();
-        click({200, 150});
-        QCOMPARE(editor()->selected(), 0);
-        QCOMPARE(image(), drawn);
-        QCOMPARE(steps(), 1); // a click on a mark makes nothing
-        QVERIFY(m_fx->shown() != drawn);
-        QCOMPARE(m_fx->shown().pixel(100, 100), qRgb(255, 255, 255)); // a handle's white square
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_C));
-        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), drawn);
-        QTest::keyClick(view(), Qt::Key_Escape);
-        QCOMPARE(editor()->selected(), -1);
-        QCOMPARE(m_fx->shown(), drawn);
-    }
 
     // Dragged by any part, a mark moves whole: the same pixels, elsewhere; one step.
     void dragMovesTheMark_data() {
@@ -116,7 +49,7 @@ private slots:
         const QPoint offset(250, 130);
         drag(grip, grip + offset);
         QCOMPARE(steps(), 2);
-        QImage expected = blank(800, 480);
+        QImage expected = blankPicture(800, 480);
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
                 expected.setPixel(QPoint(x, y) + offset, before.pixel(x, y));
@@ -176,103 +109,6 @@ private slots:
         QCOMPARE(madeAfresh([&] { drag({40, 100}, {100, 160}); }).copy(shown), image().copy(shown));
     }
 
-    void deleteRemovesTheSelectedMark() {
-        drag({100, 100}, {300, 200});
-        const QImage line = image();
-        chooseTool("markerToolButton");
-        click({500, 300});
-        click({500, 300});
-        QCOMPARE(editor()->selected(), 1);
-        QTest::keyClick(view(), Qt::Key_Delete);
-        QCOMPARE(image(), line);
-        QCOMPARE(steps(), 3);
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(picture()->markerCount(), 1);
-        QVERIFY(image() != line);
-    }
-
-    // The selection is the mark, wherever undo and redo put it: A deleted, B selected, A back
-    // before B, and B is still the one selected; moved, and the move undone, still B.
-    void selectionFollowsTheMark() {
-        drag({100, 100}, {300, 200}); // A
-        chooseTool("rectangleToolButton");
-        drag({400, 300}, {600, 400}); // B
-        const QRect b = picture()->mark(1).bounds();
-        click({200, 150});
-        QCOMPARE(editor()->selected(), 0);
-        QTest::keyClick(view(), Qt::Key_Delete);
-        click({400, 350});
-        QCOMPARE(editor()->selected(), 0);
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(picture()->markCount(), 2);
-        QCOMPARE(editor()->selected(), 1);
-        QCOMPARE(editor()->selectionBounds(), b);
-        drag({400, 350}, {420, 360});
-        QCOMPARE(editor()->selected(), 1);
-        QCOMPARE(editor()->selectionBounds(), b.translated(20, 10));
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(editor()->selected(), 1);
-        QCOMPARE(editor()->selectionBounds(), b);
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z)); // B goes
-        QCOMPARE(picture()->markCount(), 1);
-        QCOMPARE(editor()->selected(), -1);
-    }
-
-    // Esc cancels a capture under way even while a mark is selected; with none under way it
-    // deselects; a drag under way it cancels first, whatever else runs.
-    void escapeWithASelection_data() {
-        QTest::addColumn<bool>("capturing");
-        QTest::addColumn<bool>("dragging");
-        QTest::newRow("no capture: deselects") << false << false;
-        QTest::newRow("a capture: cancels it") << true << false;
-        QTest::newRow("a drag: cancels it") << true << true;
-    }
-    void escapeWithASelection() {
-        QFETCH(bool, capturing);
-        QFETCH(bool, dragging);
-        QAction* cancel = nullptr;
-        for (QAction* action : m_fx->window().findChildren<QAction*>())
-            if (action->text() == QStringLiteral("Cancel the capture"))
-                cancel = action;
-        QVERIFY(cancel);
-        QSignalSpy cancelled(cancel, &QAction::triggered);
-        // As the window has it while a capture is under way.
-        cancel->setEnabled(capturing);
-        drag({100, 100}, {300, 200});
-        click({200, 150});
-        QCOMPARE(editor()->selected(), 0);
-        if (dragging) {
-            QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {200, 150});
-            QTest::mouseMove(view(), {250, 200});
-            QVERIFY(editor()->preview());
-        }
-        QTest::keyClick(view(), Qt::Key_Escape);
-        QCOMPARE(cancelled.size(), capturing && !dragging ? 1 : 0);
-        QCOMPARE(editor()->selected(), capturing ? 0 : -1);
-        QVERIFY(!editor()->preview());
-        if (dragging)
-            QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {250, 200});
-        QCOMPARE(steps(), 1);
-    }
-
-    // The controls show the selected mark's style and restyle it, only in what they set.
-    void controlsRestyleTheSelection() {
-        chooseTool("rectangleToolButton");
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(3);
-        drag({100, 100}, {300, 200});
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(1);
-        click({100, 150});
-        QCOMPARE(m_fx->child<QSpinBox>("lineWidthBox")->value(), 3);
-        QCOMPARE(steps(), 1);
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(5);
-        QCOMPARE(steps(), 2);
-        QCOMPARE(picture()->mark(0).style().lineWidth, 5);
-        QCOMPARE(picture()->mark(0).style().lineColor, QColor(255, 0, 0));
-        const QImage restyled = image();
-        QTest::keyClick(view(), Qt::Key_Escape);
-        QCOMPARE(madeAfresh([&] { drag({100, 100}, {300, 200}); }), restyled);
-    }
-
     // Double-click a label to edit it in place: Shift+Enter breaks the line, Enter keeps it,
     // Escape gives up.
     void doubleClickEditsALabel_data() {
@@ -319,9 +155,9 @@ private slots:
         QVERIFY(box);
         QTest::keyClicks(box, QStringLiteral("S11"));
         if (change == "capture")
-            editor()->takeInstrumentPicture(blank(800, 480), false, false);
+            editor()->takeInstrumentPicture(blankPicture(800, 480), false, false);
         else if (change == "file")
-            editor()->takePicture(blank(320, 240));
+            editor()->takePicture(blankPicture(320, 240));
         else
             view()->setZoom(2);
         QVERIFY(!box || !box->isVisible());
@@ -361,7 +197,7 @@ private slots:
 
     // Whole steps from 1x to 5x, always crisp; fit fills the room with whole steps where it can.
     void zoomSteps() {
-        QGuiApplication::clipboard()->setImage(blank(320, 240));
+        QGuiApplication::clipboard()->setImage(blankPicture(320, 240));
         QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
         drag({10, 10}, {200, 100});
         trigger("zoomInAction");
@@ -377,7 +213,7 @@ private slots:
         QCOMPARE(view()->size(), QSize(320, 240));
         trigger("zoomFitAction");
         QCOMPARE(view()->zoom(), 2.0); // 2.5 wide would not fit in height
-        QGuiApplication::clipboard()->setImage(blank(1600, 960));
+        QGuiApplication::clipboard()->setImage(blankPicture(1600, 960));
         QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
         QVERIFY(view()->zoom() < 1); // fitting still: a large picture is shrunk to the room
         QVERIFY(view()->width() <= 802 && view()->height() <= 482);
@@ -392,35 +228,14 @@ private slots:
     void scrollerFollowsTheView() {
         const auto* scroller = m_fx->child<QScrollArea>("viewScroller");
         trigger("zoomActualAction");
-        QGuiApplication::clipboard()->setImage(blank(100, 80));
+        QGuiApplication::clipboard()->setImage(blankPicture(100, 80));
         QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
         QCOMPARE(view()->size(), QSize(100, 80));
         QCOMPARE(scroller->minimumSize(), QSize(104, 84));
-        editor()->takeInstrumentPicture(blank(150, 60), false, false);
+        editor()->takeInstrumentPicture(blankPicture(150, 60), false, false);
         QCOMPARE(scroller->minimumSize(), QSize(154, 64));
         view()->setZoom(2);
         QCOMPARE(scroller->minimumSize(), QSize(304, 124));
-    }
-
-    // A click a few screen pixels off a thin line still takes it, the same few at any zoom.
-    void clickNearALineSelectsIt_data() {
-        QTest::addColumn<int>("zoom");
-        QTest::addColumn<int>("off"); // picture pixels below the line
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("1x, 4 off") << 1 << 4 << true;
-        QTest::newRow("1x, 5 off") << 1 << 5 << false;
-        QTest::newRow("2x, 2 off") << 2 << 2 << true;
-        QTest::newRow("2x, 3 off") << 2 << 3 << false;
-    }
-    void clickNearALineSelectsIt() {
-        QFETCH(int, zoom);
-        QFETCH(int, off);
-        QFETCH(bool, taken);
-        drag({100, 100}, {300, 100});
-        view()->setZoom(zoom);
-        click(QPoint(200, 100 + off) * zoom);
-        QCOMPARE(editor()->selected(), taken ? 0 : -1);
-        QCOMPARE(steps(), taken ? 1 : 2); // missed, the click is a dot of its own
     }
 
     // Drawn at 3x, a mark lands on the picture's own pixels, as drawn at 1x.
