@@ -62,7 +62,8 @@ private:
     QRect pictureRect(const QRect& viewArea) const;
     QRect overlayArea() const;
     void editText(int index);
-    // The label's box is placed at this picture and zoom, and edits the mark by its index.
+    // Ends an open label edit, keeping its text: the box is placed for this picture and zoom,
+    // and edits its mark by its place in the list.
     void finishTextEdit();
 
     QPointer<Editor> m_editor;
