@@ -21,10 +21,18 @@ Editor::Editor(QObject* parent) : QObject(parent), m_picture(new Picture(this)) 
     m_tools.push_back(std::make_unique<NumberedMarkerTool>(*m_picture));
     m_tools.push_back(std::make_unique<HighlighterTool>());
     m_tools.push_back(std::make_unique<CropTool>());
-    // Undo and redo may take the selected mark away.
+    // A moved, reshaped or restyled mark is a new object, and still the one selected.
+    connect(m_picture, &Picture::markReplaced, this, [this](const DrawTool* was, const DrawTool* now) {
+        if (was == m_selectedMark)
+            m_selectedMark = now;
+    });
+    // Undo and redo may take the selected mark away, or put others before it.
     connect(m_picture->history(), &PictureHistory::indexChanged, this, [this] {
-        if (m_selected >= m_picture->markCount())
+        const int at = m_picture->indexOf(m_selectedMark);
+        if (at < 0)
             deselect();
+        else
+            m_selected = at;
         emit overlayChanged();
     });
 }
@@ -70,19 +78,20 @@ void Editor::startWith(const QImage& image) {
 
 void Editor::takePicture(const QImage& image) {
     emit aboutToChangePicture();
+    emit editsDue();
     cancelDrag();
     deselect();
     m_picture->replaceImage(image);
 }
 
 void Editor::takeInstrumentPicture(const QImage& frame, bool stretch, bool live) {
+    emit editsDue();
     cancelDrag();
     deselect();
     m_screenSize = frame.size();
     // The light background stays while Live: Ctrl+I may even come before its first picture.
     const bool inverted = live && m_picture->isInverted();
     m_picture->replaceImage(stretch ? stretchNearest(frame, 800, 480) : frame, inverted);
-    m_liveFramed = live;
     if (live && !m_mirroring) {
         m_mirroring = true;
         emit modeChanged();
@@ -104,7 +113,7 @@ void Editor::startMirroring(bool touch) {
 }
 
 void Editor::stopMirroring() {
-    m_mirroring = m_touch = m_liveFramed = false;
+    m_mirroring = m_touch = false;
     emit modeChanged();
 }
 
@@ -177,11 +186,14 @@ void Editor::move(QPoint to) {
         m_tools[size_t(m_tool)]->move(to);
         break;
     case Drag::Moving:
-        m_ghost = m_picture->mark(m_selected).clone();
-        m_ghost->translate(to - m_dragFrom);
-        break;
     case Drag::Reshaping:
-        m_ghost->setHandle(m_handle, to);
+        // Made afresh from the mark each time, as the release will make it: a box's corners
+        // re-sort as one crosses the opposite edge, so a second setHandle would fix another one.
+        m_ghost = m_picture->mark(m_selected).clone();
+        if (m_drag == Drag::Moving)
+            m_ghost->translate(to - m_dragFrom);
+        else
+            m_ghost->setHandle(m_handle, to);
         break;
     }
     emit overlayChanged();
@@ -238,23 +250,26 @@ bool Editor::doubleClick(QPoint at) {
 }
 
 bool Editor::takesKey(int key) const {
+    // A selection gives Escape up to a capture to cancel; with none, the key still deselects.
     if (key == Qt::Key_Escape)
-        return m_drag != Drag::None || m_selected >= 0;
+        return m_drag != Drag::None;
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
         return m_selected >= 0 && m_drag == Drag::None;
     return false;
 }
 
 bool Editor::key(int key) {
-    if (!takesKey(key))
-        return false;
     if (key == Qt::Key_Escape) {
         if (m_drag != Drag::None)
             cancelDrag();
-        else
+        else if (m_selected >= 0)
             deselect();
+        else
+            return false;
         return true;
     }
+    if (!takesKey(key))
+        return false;
     const int index = m_selected;
     deselect();
     m_picture->removeMark(index);
@@ -267,6 +282,7 @@ void Editor::select(int index) {
     if (index == m_selected)
         return;
     m_selected = index;
+    m_selectedMark = index >= 0 ? &m_picture->mark(index) : nullptr;
     emit overlayChanged();
     if (m_selected >= 0) {
         m_style = m_picture->mark(m_selected).style();

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QObject>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,8 +44,7 @@ public:
     void takePicture(const QImage& image);
     // A capture; while `live` it begins the live picture, which later frames update in place.
     void takeInstrumentPicture(const QImage& frame, bool stretch, bool live);
-    // A capture's frame while live by repeated captures updates the live picture in place.
-    bool followsInstrument() const { return m_mirroring && m_liveFramed; }
+    // Live: `area` of the instrument's screen changed (pushed, or a repeated capture's frame).
     void updateFromInstrument(const QImage& screen, const QRect& area);
     // Live has begun; with `touch` the view is the instrument's touch screen.
     void startMirroring(bool touch);
@@ -61,11 +62,15 @@ public:
     void release(Qt::MouseButton button, QPoint at);
     // A double click on a label asks for its text to be edited; false: not on a label.
     bool doubleClick(QPoint at);
-    // Delete and Escape, when there is something for them to do.
+    // Delete and Escape, before any shortcut: Delete while a mark is selected, Escape while
+    // dragging.
     bool takesKey(int key) const;
+    // Delete and Escape; Escape deselects too, when no shortcut took it.
     bool key(int key);
-    // How near a click must come to a mark or handle, in picture pixels.
-    void setHitSlack(int pixels) { m_slack = pixels; }
+    // How near a click must come to a mark or handle: the same few screen pixels at any zoom,
+    // in picture pixels, never none.
+    static int hitSlackAt(double zoom) { return std::max(1, int(std::lround(4 / zoom))); }
+    void setViewZoom(double zoom) { m_slack = hitSlackAt(zoom); }
     int hitSlack() const { return m_slack; }
 
     int selected() const { return m_selected; }
@@ -92,6 +97,9 @@ signals:
     void touchMoved(QPoint to);
     void touchReleased(QPoint at, bool longPress);
     void textEditRequested(int index);
+    // The picture is about to be replaced: an edit in place ends now, kept on the picture it
+    // was begun on.
+    void editsDue();
     // A mark was selected: its style is now the one new marks and the controls take.
     void styleTaken(const DrawStyle& style);
     void modeChanged();
@@ -111,12 +119,13 @@ private:
     QString m_labelText;
     bool m_mirroring = false;
     bool m_touch = false;
-    bool m_liveFramed = false;
     QSize m_screenSize; // the instrument's own, for touch
     Drag m_drag = Drag::None;
     QPoint m_dragFrom;
     int m_handle = -1;
     std::unique_ptr<DrawTool> m_ghost;
     int m_selected = -1;
-    int m_slack = 3;
+    // The selected mark itself: undo and redo may put it at another place in the list.
+    const DrawTool* m_selectedMark = nullptr;
+    int m_slack = hitSlackAt(1);
 };

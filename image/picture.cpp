@@ -8,6 +8,7 @@
 #include "image/upscale.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -148,6 +149,12 @@ void Picture::paintMarks(QPainter& painter, const QRect& area, int hidden) const
             m_marks[size_t(i)]->paint(painter);
 }
 
+int Picture::indexOf(const DrawTool* mark) const {
+    const auto found =
+        std::find_if(m_marks.begin(), m_marks.end(), [mark](const auto& m) { return m.get() == mark; });
+    return mark && found != m_marks.end() ? int(found - m_marks.begin()) : -1;
+}
+
 int Picture::markerCount() const {
     return int(
         std::count_if(m_marks.begin(), m_marks.end(), [](const auto& m) { return m->placesMarker(); }));
@@ -172,6 +179,7 @@ std::shared_ptr<DrawTool> Picture::swapMark(int index, std::shared_ptr<DrawTool>
     std::swap(m_marks[size_t(index)], mark);
     renumber();
     marksChanged(mark->bounds().united(m_marks[size_t(index)]->bounds()));
+    emit markReplaced(mark.get(), m_marks[size_t(index)].get());
     return mark;
 }
 

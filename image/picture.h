@@ -53,6 +53,8 @@ public:
 
     int markCount() const { return int(m_marks.size()); }
     const DrawTool& mark(int index) const { return *m_marks[size_t(index)]; }
+    // Where the mark lies in the list; -1 when it is not on the picture.
+    int indexOf(const DrawTool* mark) const;
     // The topmost mark painting within `slack` pixels of the point; -1 when none.
     int markAt(QPoint at, int slack) const;
     // Paints the marks (those within `area`) in their order, as image() has them; the mark
@@ -69,6 +71,8 @@ public:
 signals:
     // What image() holds changed within this rectangle (the whole picture when replaced).
     void changed(const QRect& area);
+    // A mark changed as a step: `now`, a new object, takes the place of `was`.
+    void markReplaced(const DrawTool* was, const DrawTool* now);
 
 private:
     friend class MarkSlotCommand;

@@ -293,11 +293,6 @@ void MainWindow::showCaptureUnderWay(bool underWay) {
 
 void MainWindow::showCapturedFrame(const QImage& frame, const QString& summary) {
     setStatusText(summary);
-    if (m_editor->followsInstrument()) {
-        // Live by repeated captures: the picture follows in place, enlarged as it began.
-        m_editor->updateFromInstrument(frame, frame.rect());
-        return;
-    }
     const bool upscale = modelAt(m_session.model()).smallScreen && m_resizeBox->isChecked();
     m_editor->takeInstrumentPicture(frame, upscale, m_session.isLive());
     if (upscale && !m_session.isLive())

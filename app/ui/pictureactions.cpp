@@ -52,9 +52,9 @@ PictureActions::PictureActions(QMainWindow* window, Editor* editor, QScrollArea*
     // A pasted picture may be larger than the room for it.
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(m_picture, &Picture::changed, this, [this] { fitScroller(); });
     if (auto* view = qobject_cast<ScreenView*>(m_view)) {
         view->setRoom(viewRoomOf(m_scroller));
+        // The view tells every change of its size so, a new picture's included.
         connect(view, &ScreenView::zoomChanged, this, [this] { fitScroller(); });
     }
     // The room to fit into follows the window's size.

@@ -29,10 +29,12 @@ void ScreenView::setEditor(Editor* editor) {
     }
     m_editor = editor;
     if (m_editor) {
+        m_editor->setViewZoom(m_zoom);
         connect(m_editor->picture(), &Picture::changed, this, &ScreenView::pictureChanged);
         connect(m_editor, &Editor::overlayChanged, this, &ScreenView::overlayChanged);
         connect(m_editor, &Editor::modeChanged, this, &ScreenView::modeChanged);
         connect(m_editor, &Editor::textEditRequested, this, &ScreenView::editText);
+        connect(m_editor, &Editor::editsDue, this, &ScreenView::finishTextEdit);
     }
     pictureChanged(QRect());
 }
@@ -120,9 +122,10 @@ void ScreenView::applyZoom(double zoom, bool fit) {
         emit zoomChanged(); // fitting again is still news to the zoom's controls
         return;
     }
+    finishTextEdit();
     m_zoom = zoom;
     if (m_editor)
-        m_editor->setHitSlack(std::max(1, int(std::lround(4 / m_zoom))));
+        m_editor->setViewZoom(m_zoom);
     const QSize size = picture() ? picture()->size() : QSize();
     setFixedSize(qRound(size.width() * m_zoom), qRound(size.height() * m_zoom));
     m_overlayArea = overlayArea();
@@ -192,7 +195,7 @@ void ScreenView::paintEvent(QPaintEvent* event) {
 }
 
 bool ScreenView::event(QEvent* event) {
-    // Delete and Escape belong to the selection while there is one, before any shortcut.
+    // Delete and Escape go to the editor before any shortcut while it has a use for them.
     if (event->type() == QEvent::ShortcutOverride && m_editor) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && m_editor->takesKey(key->key())) {
@@ -249,6 +252,7 @@ void ScreenView::editText(int index) {
     if (!stamp)
         return;
     auto* box = new TextMarkEditor(stamp->text(), this);
+    m_textEdit = box;
     const QRect place = viewRect(stamp->bounds());
     box->setGeometry(place.adjusted(-2, -2, 60, 30).intersected(rect()));
     QPointer<Editor> editor = m_editor;
@@ -258,4 +262,9 @@ void ScreenView::editText(int index) {
     });
     box->show();
     box->setFocus();
+}
+
+void ScreenView::finishTextEdit() {
+    if (m_textEdit)
+        m_textEdit->finish(true);
 }

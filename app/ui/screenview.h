@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class TextMarkEditor;
+
 // Shows the editor's picture, its marks, the mark under way and the selection's handles, at a
 // zoom, and hands the mouse and keys to the editor at the picture's own pixels. Zooming is
 // always crisp: each picture pixel becomes a block of screen pixels, never a blend.
@@ -60,10 +62,14 @@ private:
     QRect pictureRect(const QRect& viewArea) const;
     QRect overlayArea() const;
     void editText(int index);
+    // Ends an open label edit, keeping its text: the box is placed for this picture and zoom,
+    // and edits its mark by its place in the list.
+    void finishTextEdit();
 
     QPointer<Editor> m_editor;
     double m_zoom = 1;
     bool m_fit = false;
     QSize m_room;
     QRect m_overlayArea;
+    QPointer<TextMarkEditor> m_textEdit;
 };

@@ -10,6 +10,9 @@ class TextMarkEditor : public QPlainTextEdit {
 public:
     TextMarkEditor(const QString& text, QWidget* parent);
 
+    // Ends the edit now, as Enter (`keep`) or Escape would.
+    void finish(bool keep);
+
 signals:
     void finished(const QString& text);
 
@@ -18,7 +21,5 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void finish(bool keep);
-
     bool m_done = false;
 };

@@ -1,94 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Marks as objects through the real window: select, move, reshape, delete, restyle, edit;
-// the new tools; the zoom, through which drawing and touch reach the picture's own pixels.
-#include "app/ui/screenview.h"
-#include "image/editor.h"
-#include "image/picture.h"
+// Marks as objects through the real window: moved, reshaped, labels edited; the new tools; the
+// zoom, through which drawing and touch reach the picture's own pixels.
+#include "image/marksinviewtest.h"
 #include "image/textstamp.h"
 #include "image/upscale.h"
-#include "support/windowfixture.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTest>
-#include <QToolButton>
 
 namespace {
 constexpr QRgb white = 0xFFFFFFFF;
-
-QImage blank(int width, int height) {
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    return img;
-}
 } // namespace
 
-class TestMarksInView : public QObject {
+class TestMarksInView : public MarksInViewTest {
     Q_OBJECT
 
-    std::unique_ptr<WindowFixture> m_fx;
-
-    ScreenView* view() { return m_fx->view(); }
-    Editor* editor() { return view()->editor(); }
-    Picture* picture() { return editor()->picture(); }
-    QImage image() { return m_fx->picture(); }
-    int steps() { return picture()->history()->count(); }
-    void chooseTool(const char* button) {
-        QTest::mouseClick(m_fx->child<QToolButton>(button), Qt::LeftButton);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::mousePress(view(), Qt::LeftButton, modifiers, from);
-        QTest::mouseMove(view(), (from + to) / 2);
-        QTest::mouseMove(view(), to);
-        QTest::mouseRelease(view(), Qt::LeftButton, modifiers, to);
-    }
-    void click(QPoint at) { drag(at, at); }
-    void placeLabel(const QString& text, QPoint at) {
-        m_fx->child<QLineEdit>("labelEdit")->setText(text);
-        QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, at);
-    }
-    void trigger(const char* action) {
-        m_fx->window().findChild<QAction*>(QString::fromLatin1(action))->trigger();
-    }
-    // The picture as it was with this one mark made from scratch: undo everything, make it.
-    QImage madeAfresh(const std::function<void()>& make) {
-        while (picture()->history()->canUndo())
-            picture()->history()->undo();
-        make();
-        return image();
-    }
-
 private slots:
-    void init() {
-        m_fx = std::make_unique<WindowFixture>();
-        m_fx->create();
-        QVERIFY(m_fx->show());
-        m_fx->window().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_fx->window()));
-    }
+    void init() { QVERIFY(openWindow()); }
     void cleanup() { m_fx.reset(); }
-
-    // Handles show on the screen only: the kept, copied picture has none; Escape hides them.
-    void selectionShowsOnScreenOnly() {
-        drag({100, 100}, {300, 200});
-        const QImage drawn = image();
-        click({200, 150});
-        QCOMPARE(editor()->selected(), 0);
-        QCOMPARE(image(), drawn);
-        QCOMPARE(steps(), 1); // a click on a mark makes nothing
-        QVERIFY(m_fx->shown() != drawn);
-        QCOMPARE(m_fx->shown().pixel(100, 100), qRgb(255, 255, 255)); // a handle's white square
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_C));
-        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), drawn);
-        QTest::keyClick(view(), Qt::Key_Escape);
-        QCOMPARE(editor()->selected(), -1);
-        QCOMPARE(m_fx->shown(), drawn);
-    }
 
     // Dragged by any part, a mark moves whole: the same pixels, elsewhere; one step.
     void dragMovesTheMark_data() {
@@ -115,7 +49,7 @@ private slots:
         const QPoint offset(250, 130);
         drag(grip, grip + offset);
         QCOMPARE(steps(), 2);
-        QImage expected = blank(800, 480);
+        QImage expected = blankPicture(800, 480);
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
                 expected.setPixel(QPoint(x, y) + offset, before.pixel(x, y));
@@ -156,37 +90,23 @@ private slots:
         QCOMPARE(madeAfresh([&] { drag(start, end); }), reshaped);
     }
 
-    void deleteRemovesTheSelectedMark() {
-        drag({100, 100}, {300, 200});
-        const QImage line = image();
-        chooseTool("markerToolButton");
-        click({500, 300});
-        click({500, 300});
-        QCOMPARE(editor()->selected(), 1);
-        QTest::keyClick(view(), Qt::Key_Delete);
-        QCOMPARE(image(), line);
-        QCOMPARE(steps(), 3);
-        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(picture()->markerCount(), 1);
-        QVERIFY(image() != line);
-    }
-
-    // The controls show the selected mark's style and restyle it, only in what they set.
-    void controlsRestyleTheSelection() {
+    // A box's corner dragged across the opposite edge, in steps: the shape shown while
+    // dragging is the one kept.
+    void cornerAcrossTheOppositeEdgeKeepsWhatWasShown() {
         chooseTool("rectangleToolButton");
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(3);
         drag({100, 100}, {300, 200});
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(1);
         click({100, 150});
-        QCOMPARE(m_fx->child<QSpinBox>("lineWidthBox")->value(), 3);
-        QCOMPARE(steps(), 1);
-        m_fx->child<QSpinBox>("lineWidthBox")->setValue(5);
-        QCOMPARE(steps(), 2);
-        QCOMPARE(picture()->mark(0).style().lineWidth, 5);
-        QCOMPARE(picture()->mark(0).style().lineColor, QColor(255, 0, 0));
-        const QImage restyled = image();
-        QTest::keyClick(view(), Qt::Key_Escape);
-        QCOMPARE(madeAfresh([&] { drag({100, 100}, {300, 200}); }), restyled);
+        QCOMPARE(editor()->selected(), 0);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, {300, 200});
+        QTest::mouseMove(view(), {50, 150});
+        QTest::mouseMove(view(), {40, 160});
+        QVERIFY(editor()->preview());
+        const QRect shown = editor()->preview()->bounds();
+        const QList<QPoint> handles = editor()->selectionHandles();
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, {40, 160});
+        QCOMPARE(picture()->mark(0).bounds(), shown);
+        QCOMPARE(picture()->mark(0).handles(), handles);
+        QCOMPARE(madeAfresh([&] { drag({40, 100}, {100, 160}); }).copy(shown), image().copy(shown));
     }
 
     // Double-click a label to edit it in place: Shift+Enter breaks the line, Enter keeps it,
@@ -219,6 +139,39 @@ private slots:
         QCOMPARE(madeAfresh([&] { placeLabel(QStringLiteral("S11\nat 1 GHz"), {100, 100}); }), edited);
     }
 
+    // The label's box is open when the picture changes under it: what was typed is kept on
+    // the label it was typed for, and the box goes.
+    void openLabelEditKeptWhenThePictureChanges_data() {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("a capture") << QByteArray("capture");
+        QTest::newRow("a file") << QByteArray("file");
+        QTest::newRow("the zoom") << QByteArray("zoom");
+    }
+    void openLabelEditKeptWhenThePictureChanges() {
+        QFETCH(QByteArray, change);
+        placeLabel(QStringLiteral("dip"), {100, 100});
+        QTest::mouseDClick(view(), Qt::LeftButton, Qt::NoModifier, {104, 104});
+        QPointer<QPlainTextEdit> box = view()->findChild<QPlainTextEdit*>(QStringLiteral("textMarkEditor"));
+        QVERIFY(box);
+        QTest::keyClicks(box, QStringLiteral("S11"));
+        if (change == "capture")
+            editor()->takeInstrumentPicture(blankPicture(800, 480), false, false);
+        else if (change == "file")
+            editor()->takePicture(blankPicture(320, 240));
+        else
+            view()->setZoom(2);
+        QVERIFY(!box || !box->isVisible());
+        if (box) // a stray Enter changes nothing now
+            QTest::keyClick(box, Qt::Key_Return);
+        if (change != "zoom") {
+            QCOMPARE(picture()->markCount(), 0);
+            QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        }
+        QCOMPARE(picture()->markCount(), 1);
+        QCOMPARE(dynamic_cast<const TextStamp&>(picture()->mark(0)).text(), QStringLiteral("S11"));
+        QCOMPARE(steps(), change == "zoom" ? 2 : 3); // the label, its edit (and the new picture)
+    }
+
     void highlighterIsAWideTranslucentStroke() {
         chooseTool("highlighterToolButton");
         drag({100, 100}, {300, 100});
@@ -244,7 +197,7 @@ private slots:
 
     // Whole steps from 1x to 5x, always crisp; fit fills the room with whole steps where it can.
     void zoomSteps() {
-        QGuiApplication::clipboard()->setImage(blank(320, 240));
+        QGuiApplication::clipboard()->setImage(blankPicture(320, 240));
         QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
         drag({10, 10}, {200, 100});
         trigger("zoomInAction");
@@ -260,7 +213,7 @@ private slots:
         QCOMPARE(view()->size(), QSize(320, 240));
         trigger("zoomFitAction");
         QCOMPARE(view()->zoom(), 2.0); // 2.5 wide would not fit in height
-        QGuiApplication::clipboard()->setImage(blank(1600, 960));
+        QGuiApplication::clipboard()->setImage(blankPicture(1600, 960));
         QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
         QVERIFY(view()->zoom() < 1); // fitting still: a large picture is shrunk to the room
         QVERIFY(view()->width() <= 802 && view()->height() <= 482);
@@ -269,6 +222,20 @@ private slots:
         QCoreApplication::sendEvent(view(), &wheel);
         QCOMPARE(view()->zoom(), 1.0);
         QVERIFY(!view()->fitsWindow());
+    }
+
+    // The scroller takes the view's size, frame included, as a new picture or the zoom sets it.
+    void scrollerFollowsTheView() {
+        const auto* scroller = m_fx->child<QScrollArea>("viewScroller");
+        trigger("zoomActualAction");
+        QGuiApplication::clipboard()->setImage(blankPicture(100, 80));
+        QTest::keySequence(&m_fx->window(), QKeySequence(Qt::CTRL | Qt::Key_V));
+        QCOMPARE(view()->size(), QSize(100, 80));
+        QCOMPARE(scroller->minimumSize(), QSize(104, 84));
+        editor()->takeInstrumentPicture(blankPicture(150, 60), false, false);
+        QCOMPARE(scroller->minimumSize(), QSize(154, 64));
+        view()->setZoom(2);
+        QCOMPARE(scroller->minimumSize(), QSize(304, 124));
     }
 
     // Drawn at 3x, a mark lands on the picture's own pixels, as drawn at 1x.
